@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs the whole suite twice:
+# a normal build, and one with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$root/scripts/install-deps.sh"
+
+jobs=$(nproc 2>/dev/null || echo 2)
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+echo "== normal build"
+cmake -S "$root" -B "$root/build/normal" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build/normal" -j "$jobs"
+ctest --test-dir "$root/build/normal" --output-on-failure -j "$jobs" >"$root/build/normal-ctest.log" 2>&1 \
+  || { cat "$root/build/normal-ctest.log"; exit 1; }
+tail -n 3 "$root/build/normal-ctest.log"
+
+echo "== sanitizer build (address, undefined)"
+cmake -S "$root" -B "$root/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELMOR_SANITIZE=ON \
+  -DPELMOR_BUILD_BENCH=OFF >/dev/null
+cmake --build "$root/build/sanitize" -j "$jobs"
+ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs"

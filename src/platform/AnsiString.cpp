@@ -1,0 +1,163 @@
+#include "platform/AnsiString.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+bool IsTrailByte(std::string_view s, std::size_t i) noexcept
+{
+    std::size_t run = 0;
+    while (i > run && IsLeadByteValue(static_cast<unsigned char>(s[i - run - 1])))
+        ++run;
+    return (run % 2) == 1;
+}
+
+std::size_t LastDelimiter(std::string_view s, std::string_view delimiters) noexcept
+{
+    for (std::size_t i = s.size(); i-- > 0;) {
+        if (delimiters.find(s[i]) != std::string_view::npos && !IsTrailByte(s, i))
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+namespace {
+
+// Walks s and calls f(byte, isTrail) for each byte, deciding the roles in
+// one forward pass (equivalent to IsTrailByte for every position).
+template <typename F>
+void ForEachByteRole(std::string_view s, F&& f)
+{
+    bool nextIsTrail = false;
+    for (char c : s) {
+        const auto b = static_cast<unsigned char>(c);
+        if (nextIsTrail) {
+            f(c, true);
+            nextIsTrail = false;
+        } else {
+            f(c, false);
+            nextIsTrail = IsLeadByteValue(b);
+        }
+    }
+}
+
+char FoldAscii(char c) noexcept
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+std::string FoldAnsiCase(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    ForEachByteRole(s, [&](char c, bool trail) { out.push_back(trail ? c : FoldAscii(c)); });
+    return out;
+}
+
+bool SameTextAnsi(std::string_view a, std::string_view b) noexcept
+{
+    if (a.size() != b.size())
+        return false;
+    // Letters are never lead bytes, so while the texts agree so far their
+    // byte roles agree too and a's roles decide for both.
+    bool nextIsTrail = false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const char x = a[i];
+        const char y = b[i];
+        if (nextIsTrail) {
+            if (x != y)
+                return false;
+            nextIsTrail = false;
+        } else {
+            if (FoldAscii(x) != FoldAscii(y))
+                return false;
+            nextIsTrail = IsLeadByteValue(static_cast<unsigned char>(x));
+        }
+    }
+    return true;
+}
+
+namespace {
+
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter()
+    {
+        if (cd_ != reinterpret_cast<iconv_t>(-1))
+            iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts all of in; replacement (if not empty) stands for each byte
+    // that does not convert, otherwise the conversion fails.
+    std::optional<std::string> Run(std::string_view in, std::string_view replacement)
+    {
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            return std::nullopt;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        std::string out;
+        out.resize(in.size() * 2 + 16);
+        char* src = const_cast<char*>(in.data());
+        std::size_t srcLeft = in.size();
+        std::size_t used = 0;
+        while (srcLeft > 0) {
+            char* dst = out.data() + used;
+            std::size_t dstLeft = out.size() - used;
+            const std::size_t rc = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+            used = out.size() - dstLeft;
+            if (rc != static_cast<std::size_t>(-1))
+                break;
+            if (errno == E2BIG) {
+                out.resize(out.size() * 2);
+                continue;
+            }
+            // EILSEQ or EINVAL: a byte that does not convert.
+            if (replacement.empty())
+                return std::nullopt;
+            out.resize(used);
+            out.append(replacement);
+            out.resize(out.size() + srcLeft * 2 + 16);
+            ++src;
+            --srcLeft;
+            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        }
+        out.resize(used);
+        return out;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+} // namespace
+
+std::optional<AnsiString> Utf8ToAnsi(std::string_view utf8)
+{
+    thread_local Converter conv("CP932", "UTF-8");
+    return conv.Run(utf8, {});
+}
+
+std::optional<std::string> AnsiToUtf8(std::string_view ansi)
+{
+    thread_local Converter conv("UTF-8", "CP932");
+    return conv.Run(ansi, {});
+}
+
+std::string AnsiToUtf8Lenient(std::string_view ansi)
+{
+    thread_local Converter conv("UTF-8", "CP932");
+    return conv.Run(ansi, "\xEF\xBF\xBD").value_or(std::string());
+}
+
+AnsiString Ansi(std::string_view utf8)
+{
+    auto converted = Utf8ToAnsi(utf8);
+    if (!converted)
+        throw std::invalid_argument("text has no Shift-JIS form");
+    return *converted;
+}

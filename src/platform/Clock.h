@@ -1,0 +1,28 @@
+#pragma once
+// The clock seam: the current date-time and the tick count come from here,
+// so tests can set them.
+
+#include "platform/SysUtils.h"
+
+#include <cstdint>
+
+class IClock {
+public:
+    virtual ~IClock() = default;
+    virtual TDateTime Now() = 0;                 // local date-time
+    virtual std::uint32_t TickCount() = 0;       // milliseconds, wraps at 2^32
+};
+
+// The installed clock; the system clock unless a test installed another.
+IClock& CurrentClock();
+// Installs a clock (not owned); nullptr restores the system clock.
+void SetClock(IClock* clock);
+
+// A clock that stands still until told to move.
+class TManualClock : public IClock {
+public:
+    TDateTime Now() override { return now; }
+    std::uint32_t TickCount() override { return ticks; }
+    TDateTime now = 0;
+    std::uint32_t ticks = 0;
+};

@@ -1,0 +1,291 @@
+#include "platform/SysUtils.h"
+
+#include "platform/Clock.h"
+#include "platform/WinPath.h"
+
+#include <clocale>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <langinfo.h>
+#include <locale.h>
+#include <sys/stat.h>
+
+AnsiString AdjustTrailingDelimiter(const AnsiString& path, bool include, char delimiter)
+{
+    const bool endsWithDelimiter =
+        !path.empty() && path.back() == delimiter && !IsTrailByte(path, path.size() - 1);
+    if (endsWithDelimiter)
+        return include ? path : path.substr(0, path.size() - 1);
+    return include ? path + delimiter : path;
+}
+
+// Windows takes "/" as a separator too, so a name such as "a/../../b.prj"
+// must not reach past its folder.
+AnsiString ExtractFileName(const AnsiString& path)
+{
+    const std::size_t i = LastDelimiter(path, "\\/:");
+    return i == std::string_view::npos ? path : path.substr(i + 1);
+}
+
+AnsiString ChangeFileExt(const AnsiString& path, const AnsiString& extension)
+{
+    const std::size_t i = LastDelimiter(path, ".\\/:");
+    if (i != std::string_view::npos && path[i] == '.')
+        return path.substr(0, i) + extension;
+    return path + extension;
+}
+
+namespace {
+
+bool StatWindowsPath(const AnsiString& path, struct stat& st)
+{
+    const auto host = winpath::ToHostPath(path);
+    return host && ::stat(host->c_str(), &st) == 0;
+}
+
+} // namespace
+
+bool FileExists(const AnsiString& path)
+{
+    struct stat st {};
+    return StatWindowsPath(path, st) && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const AnsiString& path)
+{
+    struct stat st {};
+    return StatWindowsPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+TDateTime Now()
+{
+    return CurrentClock().Now();
+}
+
+namespace {
+
+// Days from 1970-01-01 to the given civil date (proleptic Gregorian).
+long long DaysFromCivil(long long y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+constexpr long long kUnixEpochDay = 25569;   // 1970-01-01 as a day count since 1899-12-30
+
+} // namespace
+
+TDateTime DateTimeFromUnix(std::time_t seconds, long nanoseconds)
+{
+    struct tm local {};
+    localtime_r(&seconds, &local);
+    const long long days = DaysFromCivil(local.tm_year + 1900LL, static_cast<unsigned>(local.tm_mon + 1),
+                                         static_cast<unsigned>(local.tm_mday)) +
+                           kUnixEpochDay;
+    const double secondsOfDay = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+                                static_cast<double>(nanoseconds) / 1e9;
+    return static_cast<double>(days) + secondsOfDay / 86400.0;
+}
+
+namespace {
+
+char LocaleDecimalSeparator()
+{
+    locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+    if (loc == static_cast<locale_t>(nullptr))
+        return '.';
+    const char* radix = nl_langinfo_l(RADIXCHAR, loc);
+    const char separator = (radix && std::strlen(radix) == 1) ? radix[0] : '.';
+    freelocale(loc);
+    return separator;
+}
+
+char& DecimalSeparatorSetting()
+{
+    static char separator = LocaleDecimalSeparator();
+    return separator;
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+char DecimalSeparator()
+{
+    return DecimalSeparatorSetting();
+}
+
+void SetDecimalSeparator(char separator)
+{
+    DecimalSeparatorSetting() = separator;
+}
+
+AnsiString FloatToStr(double value)
+{
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value < 0 ? "-INF" : "INF";
+    if (value == 0)
+        return "0";
+
+    // Round to 15 significant digits first; the notation follows the
+    // rounded exponent.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", value);
+    const char* p = buf;
+    std::string sign;
+    if (*p == '-') {
+        sign = "-";
+        ++p;
+    }
+    std::string digits;
+    for (; *p && *p != 'e'; ++p)
+        if (IsDigit(*p))
+            digits.push_back(*p);
+    const int exponent = std::atoi(p + 1);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+
+    const char sep = DecimalSeparator();
+    std::string out = sign;
+    if (exponent >= -4 && exponent < 15) {
+        if (exponent >= 0) {
+            const auto intLen = static_cast<std::size_t>(exponent) + 1;
+            if (digits.size() <= intLen) {
+                out += digits + std::string(intLen - digits.size(), '0');
+            } else {
+                out += digits.substr(0, intLen);
+                out += sep;
+                out += digits.substr(intLen);
+            }
+        } else {
+            out += '0';
+            out += sep;
+            out += std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+        }
+    } else {
+        out += digits[0];
+        if (digits.size() > 1) {
+            out += sep;
+            out += digits.substr(1);
+        }
+        out += 'E';
+        if (exponent < 0)
+            out += '-';
+        out += std::to_string(std::abs(exponent));
+    }
+    return out;
+}
+
+std::optional<double> TextToFloat(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+
+    // Rebuild the number in the form that from_chars reads, checking the
+    // syntax on the way. Files written under a locale with "." stay
+    // readable under one with another separator.
+    const char sep = DecimalSeparator();
+    std::string normal;
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-')
+            normal.push_back('-');
+        ++i;
+    }
+    std::size_t mantissaDigits = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i, ++mantissaDigits)
+        normal.push_back(text[i]);
+    if (i < text.size() && (text[i] == sep || text[i] == '.')) {
+        normal.push_back('.');
+        for (++i; i < text.size() && IsDigit(text[i]); ++i, ++mantissaDigits)
+            normal.push_back(text[i]);
+    }
+    if (mantissaDigits == 0)
+        return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        normal.push_back('e');
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            normal.push_back(text[i++]);
+        std::size_t exponentDigits = 0;
+        for (; i < text.size() && IsDigit(text[i]); ++i, ++exponentDigits)
+            normal.push_back(text[i]);
+        if (exponentDigits == 0)
+            return std::nullopt;
+    }
+    if (i != text.size())
+        return std::nullopt;
+
+    double value = 0;
+    const auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+    if (ec != std::errc() || end != normal.data() + normal.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::int32_t> TextToInt(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    int base = 10;
+    if (i < text.size() && text[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i == text.size())
+        return std::nullopt;
+    std::uint64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        int digit;
+        if (IsDigit(c))
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return std::nullopt;
+        magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
+        if (magnitude > 0xFFFFFFFFull)
+            return std::nullopt;
+    }
+    if (base == 16) {
+        // Hexadecimal digits give the 32-bit pattern, so $FFFFFFFF is -1.
+        auto pattern = static_cast<std::uint32_t>(magnitude);
+        if (negative)
+            pattern = 0u - pattern;
+        return static_cast<std::int32_t>(pattern);
+    }
+    const long long signedValue = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+    if (signedValue < INT32_MIN || signedValue > INT32_MAX)
+        return std::nullopt;
+    return static_cast<std::int32_t>(signedValue);
+}

@@ -1,0 +1,311 @@
+#include "platform/WinPath.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace winpath {
+
+namespace {
+
+std::string HomeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return "/";
+}
+
+std::optional<std::string> RealPath(const std::string& path)
+{
+    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+    if (!resolved)
+        return std::nullopt;
+    return std::string(resolved.get());
+}
+
+struct TDriveCache {
+    std::string prefix;
+    bool haveDevices = false;
+    ino_t ino = 0;
+    dev_t dev = 0;
+    struct timespec mtime {};
+    bool valid = false;
+    TDriveTable table;
+};
+
+std::mutex driveMutex;
+
+TDriveTable LoadDrives(const std::string& devices, bool haveDevices)
+{
+    TDriveTable table;
+    if (!haveDevices) {
+        table.roots['z' - 'a'] = "/";
+        return table;
+    }
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+        const std::string link = devices + "/" + letter + ":";
+        struct stat st {};
+        if (::stat(link.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        if (auto root = RealPath(link))
+            table.roots[static_cast<std::size_t>(letter - 'a')] = *root;
+    }
+    return table;
+}
+
+bool IsSeparator(std::string_view s, std::size_t i)
+{
+    return (s[i] == '\\' || s[i] == '/') && !IsTrailByte(s, i);
+}
+
+// Splits a Windows path's folder part into components, resolving "." and
+// ".." lexically; ".." never climbs above the root.
+std::vector<std::string> SplitComponents(std::string_view rest)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    auto flush = [&](std::size_t end) {
+        std::string_view part = rest.substr(start, end - start);
+        if (part.empty() || part == ".")
+            return;
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+            return;
+        }
+        parts.emplace_back(part);
+    };
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (IsSeparator(rest, i)) {
+            flush(i);
+            start = i + 1;
+        }
+    }
+    flush(rest.size());
+    return parts;
+}
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+bool SameNameIgnoringAsciiCase(const char* a, const std::string& b)
+{
+    if (std::strlen(a) != b.size())
+        return false;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// The entry of folder that matches name without regard to ASCII case;
+// the smallest by byte order when several do, so the choice is stable.
+std::optional<std::string> FindIgnoringCase(const std::string& folder, const std::string& name)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return std::nullopt;
+    std::optional<std::string> best;
+    while (const dirent* entry = readdir(dir)) {
+        if (SameNameIgnoringAsciiCase(entry->d_name, name) && (!best || *best > entry->d_name))
+            best = entry->d_name;
+    }
+    closedir(dir);
+    return best;
+}
+
+std::string CurrentFolder()
+{
+    std::vector<char> buf(PATH_MAX);
+    if (!getcwd(buf.data(), buf.size()))
+        return "/";
+    return buf.data();
+}
+
+} // namespace
+
+std::string WinePrefix()
+{
+    if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix)
+        return prefix;
+    return HomeFolder() + "/.wine";
+}
+
+const TDriveTable& Drives()
+{
+    static TDriveCache cache;
+    std::lock_guard lock(driveMutex);
+    const std::string prefix = WinePrefix();
+    const std::string devices = prefix + "/dosdevices";
+    struct stat st {};
+    const bool haveDevices = ::stat(devices.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const bool unchanged = cache.valid && cache.prefix == prefix && cache.haveDevices == haveDevices &&
+                           (!haveDevices || (cache.ino == st.st_ino && cache.dev == st.st_dev &&
+                                             cache.mtime.tv_sec == st.st_mtim.tv_sec &&
+                                             cache.mtime.tv_nsec == st.st_mtim.tv_nsec));
+    if (!unchanged) {
+        cache.prefix = prefix;
+        cache.haveDevices = haveDevices;
+        cache.ino = haveDevices ? st.st_ino : 0;
+        cache.dev = haveDevices ? st.st_dev : 0;
+        cache.mtime = haveDevices ? st.st_mtim : timespec {};
+        cache.table = LoadDrives(devices, haveDevices);
+        cache.valid = true;
+    }
+    return cache.table;
+}
+
+std::optional<std::string> ToHostPath(const AnsiString& windowsPath)
+{
+    if (windowsPath.empty() || windowsPath.find('\0') != AnsiString::npos)
+        return std::nullopt;
+
+    std::string_view path = windowsPath;
+    char letter = 0;
+    std::string_view rest;
+    const auto isAsciiLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (path.size() >= 2 && isAsciiLetter(path[0]) && path[1] == ':') {
+        letter = static_cast<char>(path[0] | 0x20);
+        rest = path.substr(2);   // "X:a" is taken from the drive's root
+    } else if (path.size() >= 2 && IsSeparator(path, 0) && IsSeparator(path, 1)) {
+        return std::nullopt;     // UNC and device paths name nothing here
+    } else {
+        // Without a drive: against the current folder, or the current
+        // folder's drive when the path starts at a root.
+        const auto current = ToWindowsPath(CurrentFolder());
+        if (!current)
+            return std::nullopt;
+        if (IsSeparator(path, 0))
+            return ToHostPath(current->substr(0, 2) + windowsPath);
+        return ToHostPath(*current + "\\" + windowsPath);
+    }
+
+    const auto& root = Drives().roots[static_cast<std::size_t>(letter - 'a')];
+    if (!root)
+        return std::nullopt;
+
+    std::vector<std::string> components;
+    for (const std::string& part : SplitComponents(rest)) {
+        auto utf8 = AnsiToUtf8(part);
+        if (!utf8 || utf8->find('/') != std::string::npos)
+            return std::nullopt;
+        components.push_back(std::move(*utf8));
+    }
+
+    // Most names are spelled as on disk: one look decides.
+    std::string exact = *root;
+    for (const auto& c : components)
+        exact = Join(exact, c);
+    struct stat st {};
+    if (components.empty() || ::lstat(exact.c_str(), &st) == 0)
+        return exact;
+
+    std::string host = *root;
+    bool missing = false;
+    for (const auto& c : components) {
+        const std::string candidate = Join(host, c);
+        if (!missing && ::lstat(candidate.c_str(), &st) != 0) {
+            if (auto found = FindIgnoringCase(host, c)) {
+                host = Join(host, *found);
+                continue;
+            }
+            missing = true;
+        }
+        host = candidate;
+    }
+    return host;
+}
+
+std::optional<AnsiString> ToWindowsPath(const std::string& hostPath)
+{
+    if (hostPath.empty())
+        return std::nullopt;
+    std::string absolute = hostPath[0] == '/' ? hostPath : Join(CurrentFolder(), hostPath);
+
+    // Follow links as the drive roots do; a name still to be created is
+    // placed in its (resolved) folder.
+    std::string resolved;
+    if (auto real = RealPath(absolute)) {
+        resolved = *real;
+    } else {
+        const auto slash = absolute.find_last_of('/');
+        const std::string folder = slash == 0 ? "/" : absolute.substr(0, slash);
+        auto realFolder = RealPath(folder);
+        resolved = realFolder ? Join(*realFolder, absolute.substr(slash + 1)) : absolute;
+    }
+
+    const TDriveTable& drives = Drives();
+    int bestDrive = -1;
+    std::size_t bestLength = 0;
+    for (int i = 0; i < 26; ++i) {
+        const auto& root = drives.roots[static_cast<std::size_t>(i)];
+        if (!root)
+            continue;
+        const bool isPrefix =
+            *root == "/" || (resolved.compare(0, root->size(), *root) == 0 &&
+                             (resolved.size() == root->size() || resolved[root->size()] == '/'));
+        const std::size_t length = *root == "/" ? 0 : root->size();
+        if (isPrefix && (bestDrive < 0 || length > bestLength)) {
+            bestDrive = i;
+            bestLength = length;
+        }
+    }
+    if (bestDrive < 0)
+        return std::nullopt;
+
+    std::string rest = resolved.substr(bestLength);
+    for (char& c : rest)
+        if (c == '/')
+            c = '\\';
+    if (rest.empty() || rest[0] != '\\')
+        rest.insert(rest.begin(), '\\');
+    auto ansi = Utf8ToAnsi(rest);
+    if (!ansi)
+        return std::nullopt;
+    return std::string(1, static_cast<char>('A' + bestDrive)) + ":" + *ansi;
+}
+
+AnsiString AppDataFolder()
+{
+    const TDriveTable& drives = Drives();
+    struct stat st {};
+    const bool havePrefix = ::stat((WinePrefix() + "/dosdevices").c_str(), &st) == 0;
+    if (havePrefix && drives.roots['c' - 'a']) {
+        std::string user;
+        if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name)
+            user = pw->pw_name;
+        else if (const char* env = std::getenv("USER"))
+            user = env;
+        auto ansiUser = Utf8ToAnsi(user);
+        if (!ansiUser || ansiUser->empty())
+            ansiUser = "user";
+        return "C:\\users\\" + *ansiUser + "\\AppData\\Roaming";
+    }
+    std::string config;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        config = xdg;
+    else
+        config = HomeFolder() + "/.config";
+    return ToWindowsPath(config).value_or("Z:" + Utf8ToAnsi(config).value_or("\\"));
+}
+
+} // namespace winpath

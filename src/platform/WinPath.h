@@ -1,0 +1,44 @@
+#pragma once
+// Windows paths on real files, resolved the way Wine resolves them.
+//
+// The prefix is $WINEPREFIX, or ~/.wine when that is unset. Its folder
+// dosdevices/ holds one link per drive ("c:" -> "../drive_c", "z:" -> "/").
+// Without a prefix the only drive is Z: -> /.
+
+#include "platform/AnsiString.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace winpath {
+
+// Host roots of the drives A: to Z: (index 0 = A:), each without a trailing
+// "/" except the root folder itself.
+struct TDriveTable {
+    std::array<std::optional<std::string>, 26> roots;
+};
+
+// The prefix folder that the environment names (it may not exist).
+std::string WinePrefix();
+
+// The drive table of the current prefix. Re-read when the environment or
+// the dosdevices folder changes.
+const TDriveTable& Drives();
+
+// The host path that a Windows path names, or nothing when it names nothing
+// (no such drive, a UNC path, bytes that are not Shift-JIS, a NUL byte).
+// Components that exist are matched without regard to ASCII case; the rest
+// are taken as spelled, so the result may name a file still to be created.
+std::optional<std::string> ToHostPath(const AnsiString& windowsPath);
+
+// The Windows path of a host path: the drive whose root is the longest
+// prefix of it. Nothing when no drive holds it or its name has no
+// Shift-JIS form.
+std::optional<AnsiString> ToWindowsPath(const std::string& hostPath);
+
+// The user's application-data folder (CSIDL_APPDATA) as a Windows path,
+// without a trailing delimiter.
+AnsiString AppDataFolder();
+
+} // namespace winpath

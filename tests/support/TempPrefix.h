@@ -1,0 +1,35 @@
+#pragma once
+// A throwaway Wine-style prefix: <root>/drive_c with dosdevices/c: -> ../drive_c
+// and z: -> /, and WINEPREFIX pointed at it for the object's lifetime.
+
+#include "platform/AnsiString.h"
+
+#include <string>
+
+class TTempPrefix {
+public:
+    TTempPrefix();
+    ~TTempPrefix();
+    TTempPrefix(const TTempPrefix&) = delete;
+    TTempPrefix& operator=(const TTempPrefix&) = delete;
+
+    const std::string& Root() const { return root_; }
+    std::string DriveC() const { return root_ + "/drive_c"; }
+
+    // Host path of a Windows path on C: given in UTF-8 ("C:\\a\\b" -> <drive_c>/a/b).
+    std::string HostOfC(const std::string& utf8WindowsPath) const;
+
+    // Adds a drive letter (lower case) whose root is hostFolder.
+    void AddDrive(char letter, const std::string& hostFolder) const;
+
+private:
+    std::string root_;
+    std::string oldPrefix_;
+    bool hadPrefix_ = false;
+};
+
+// File helpers for tests, on host paths.
+std::string ReadHostFile(const std::string& hostPath);
+void WriteHostFile(const std::string& hostPath, const std::string& bytes);
+bool HostExists(const std::string& hostPath);
+void MakeHostDirs(const std::string& hostPath);
