@@ -121,7 +121,8 @@ public:
                 return std::nullopt;
             out.resize(used);
             out.append(replacement);
-            out.resize(out.size() + srcLeft * 2 + 16);
+            used = out.size();
+            out.resize(used + srcLeft * 2 + 16);
             ++src;
             --srcLeft;
             iconv(cd_, nullptr, nullptr, nullptr, nullptr);

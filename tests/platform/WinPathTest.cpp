@@ -1,0 +1,143 @@
+#include "platform/SysUtils.h"
+#include "platform/WinPath.h"
+#include "support/TempPrefix.h"
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class WinPathTest : public testing::Test {
+protected:
+    TTempPrefix prefix;
+};
+
+TEST_F(WinPathTest, DriveLetterPathsResolveUnderTheDriveRoot)
+{
+    const std::string driveC = fs::canonical(prefix.DriveC()).string();
+    EXPECT_EQ(winpath::ToHostPath("C:\\a\\b.prj"), driveC + "/a/b.prj");
+    EXPECT_EQ(winpath::ToHostPath("c:/a/b.prj"), driveC + "/a/b.prj");
+    EXPECT_EQ(winpath::ToHostPath("C:\\"), driveC);
+    EXPECT_EQ(winpath::ToHostPath("C:a.prj"), driveC + "/a.prj");
+    EXPECT_EQ(winpath::ToHostPath("Z:\\etc\\hostname"), "/etc/hostname");
+}
+
+TEST_F(WinPathTest, DotsAreLexicalAndNeverClimbAboveTheRoot)
+{
+    const std::string driveC = fs::canonical(prefix.DriveC()).string();
+    EXPECT_EQ(winpath::ToHostPath("C:\\a\\.\\b\\..\\c.prj"), driveC + "/a/c.prj");
+    EXPECT_EQ(winpath::ToHostPath("C:\\..\\..\\..\\etc\\passwd"), driveC + "/etc/passwd");
+    EXPECT_EQ(winpath::ToHostPath("C:\\a/../../../x"), driveC + "/x");
+    EXPECT_EQ(winpath::ToHostPath("C:\\\\a\\\\\\b"), driveC + "/a/b");
+}
+
+TEST_F(WinPathTest, NamesMatchWithoutRegardToAsciiCase)
+{
+    const std::string driveC = fs::canonical(prefix.DriveC()).string();
+    WriteHostFile(prefix.DriveC() + "/Program Files/Pelmor/_pelmor.prj", "x");
+    EXPECT_EQ(winpath::ToHostPath("c:\\PROGRAM FILES\\pelmor\\_PELMOR.PRJ"),
+              driveC + "/Program Files/Pelmor/_pelmor.prj");
+    // A missing last part keeps its spelling, in the folder that was found.
+    EXPECT_EQ(winpath::ToHostPath("C:\\program files\\PELMOR\\New.prj"), driveC + "/Program Files/Pelmor/New.prj");
+    EXPECT_TRUE(FileExists("C:\\PROGRAM FILES\\PELMOR\\_Pelmor.Prj"));
+}
+
+TEST_F(WinPathTest, JapaneseNamesAndSecondBytesThatLookLikeDelimiters)
+{
+    const std::string driveC = fs::canonical(prefix.DriveC()).string();
+    const AnsiString hyo = Ansi("表");   // 95 5C
+    WriteHostFile(prefix.DriveC() + "/データ/表.prj", "x");
+    EXPECT_EQ(winpath::ToHostPath("C:\\" + Ansi("データ") + "\\" + hyo + ".prj"), driveC + "/データ/表.prj");
+    EXPECT_TRUE(FileExists("C:\\" + Ansi("データ") + "\\" + hyo + ".prj"));
+}
+
+TEST_F(WinPathTest, PathsThatNameNothing)
+{
+    EXPECT_FALSE(winpath::ToHostPath("Q:\\a.prj"));           // no such drive
+    EXPECT_FALSE(winpath::ToHostPath("\\\\server\\share\\a.prj"));
+    EXPECT_FALSE(winpath::ToHostPath("//server/share/a.prj"));
+    EXPECT_FALSE(winpath::ToHostPath("C:\\a\x81"));           // not Shift-JIS
+    EXPECT_FALSE(winpath::ToHostPath(std::string("C:\\a\0b", 6)));
+    EXPECT_FALSE(winpath::ToHostPath(""));
+    EXPECT_FALSE(FileExists("Q:\\a.prj"));
+    EXPECT_FALSE(DirectoryExists(""));
+}
+
+TEST_F(WinPathTest, PathsWithoutADriveUseTheCurrentFolder)
+{
+    const std::string driveC = fs::canonical(prefix.DriveC()).string();
+    MakeHostDirs(prefix.DriveC() + "/work/sub");
+    const fs::path old = fs::current_path();
+    fs::current_path(prefix.DriveC() + "/work/sub");
+    const auto rooted = winpath::ToHostPath("\\Pelmor\\");
+    const auto relative = winpath::ToHostPath("a.prj");
+    fs::current_path(old);
+    EXPECT_EQ(rooted, driveC + "/Pelmor");
+    EXPECT_EQ(relative, driveC + "/work/sub/a.prj");
+}
+
+TEST_F(WinPathTest, HostPathsMapBackThroughTheLongestDriveRoot)
+{
+    WriteHostFile(prefix.DriveC() + "/users/x/a.prj", "x");
+    EXPECT_EQ(winpath::ToWindowsPath(prefix.DriveC() + "/users/x/a.prj"), "C:\\users\\x\\a.prj");
+    EXPECT_EQ(winpath::ToWindowsPath(prefix.DriveC() + "/users/x/new.prj"), "C:\\users\\x\\new.prj");
+    EXPECT_EQ(winpath::ToWindowsPath(prefix.DriveC()), "C:\\");
+    EXPECT_EQ(winpath::ToWindowsPath("/etc"), "Z:\\etc");
+    EXPECT_EQ(winpath::ToWindowsPath(prefix.DriveC() + "/表"), "C:\\" + Ansi("表"));
+    // A name with no Shift-JIS form has no Windows path.
+    EXPECT_FALSE(winpath::ToWindowsPath(prefix.DriveC() + "/\xF0\x9F\x98\x80.prj"));
+}
+
+TEST_F(WinPathTest, ANewDriveIsSeenAtOnce)
+{
+    MakeHostDirs(prefix.Root() + "/data");
+    EXPECT_FALSE(winpath::ToHostPath("D:\\x"));
+    prefix.AddDrive('d', "../data");
+    EXPECT_EQ(winpath::ToHostPath("D:\\x"), fs::canonical(prefix.Root() + "/data").string() + "/x");
+}
+
+TEST_F(WinPathTest, FilesAndFolders)
+{
+    WriteHostFile(prefix.DriveC() + "/dir/file.prj", "x");
+    EXPECT_TRUE(FileExists("C:\\dir\\file.prj"));
+    EXPECT_FALSE(FileExists("C:\\dir"));
+    EXPECT_FALSE(FileExists("C:\\dir\\missing.prj"));
+    EXPECT_TRUE(DirectoryExists("C:\\dir"));
+    EXPECT_TRUE(DirectoryExists("C:\\dir\\"));
+    EXPECT_FALSE(DirectoryExists("C:\\dir\\file.prj"));
+}
+
+TEST_F(WinPathTest, AppDataFolderInThePrefix)
+{
+    const passwd* pw = getpwuid(geteuid());
+    ASSERT_NE(pw, nullptr);
+    EXPECT_EQ(winpath::AppDataFolder(), "C:\\users\\" + std::string(pw->pw_name) + "\\AppData\\Roaming");
+}
+
+TEST(WinPathWithoutPrefix, OnlyDriveZAndTheXdgConfigFolder)
+{
+    const std::string missing = (fs::temp_directory_path() / "pelmor-no-prefix-here").string();
+    setenv("WINEPREFIX", missing.c_str(), 1);
+    const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedXdg = oldXdg ? oldXdg : "";
+    setenv("XDG_CONFIG_HOME", "/tmp/pelmor-config", 1);
+
+    EXPECT_FALSE(winpath::ToHostPath("C:\\a"));
+    EXPECT_EQ(winpath::ToHostPath("Z:\\tmp\\a"), "/tmp/a");
+    EXPECT_EQ(winpath::AppDataFolder(), "Z:\\tmp\\pelmor-config");
+
+    if (oldXdg)
+        setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    unsetenv("WINEPREFIX");
+}
+
+} // namespace
