@@ -1,0 +1,21 @@
+#pragma once
+// The root object class and the notification hook form.
+
+#include <functional>
+
+// The root of the product's own classes, so a hook can name its sender.
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
+// A notification hook: a callback bound to an object (a lambda that
+// captures it), called with the sender. An empty hook is skipped.
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// Calls the hook when it is set.
+inline void Notify(const TNotifyEvent& hook, TObject* sender)
+{
+    if (hook)
+        hook(sender);
+}

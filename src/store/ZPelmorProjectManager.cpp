@@ -1,0 +1,108 @@
+#include "platform/Dialogs.h"
+#include "platform/IniFile.h"
+#include "store/ZPelmorProject.h"
+
+#include <algorithm>
+
+void ReadListEntries(TZListEntries& list, const AnsiString& fileName)
+{
+    list.clear();
+    const TIniFile ini(fileName);
+    std::vector<AnsiString> keys;
+    ini.ReadSection(ListsSection, keys);
+    list.reserve(keys.size());
+    for (AnsiString& key : keys) {
+        const bool flag = ini.ReadBool(ListsSection, key, false);
+        list.push_back({std::move(key), flag});
+    }
+}
+
+TZPelmorProjectManager::TZPelmorProjectManager(const AnsiString& listFileName) : ListFileName(listFileName) {}
+
+bool TZPelmorProjectManager::LoadProjects()
+{
+    if (!FileExists(ListFileName))
+        return false;
+    TZListEntries entries;
+    ReadListEntries(entries, ListFileName);
+    if (entries.empty())
+        return false;
+
+    TZProjectSections projects(entries.size());
+    TZExecuteSections executes(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (FileExists(entries[i].Key)) {
+            projects[i].FilePath = entries[i].Key;
+            projects[i].ListFlag = entries[i].Flag;
+            ReadProjectFile(entries[i].Key, projects[i], executes[i]);
+        } else {
+            projects[i].FilePath = NotFoundMarker;
+            projects[i].Name = NotFoundMarker;
+        }
+    }
+    ProjectSections = std::move(projects);
+    ExecuteSections = std::move(executes);
+    Notify(OnProjectsLoaded, this);
+    return true;
+}
+
+// Taken by value: the reload at the end replaces the arrays, and the caller
+// may have passed one of their elements.
+void TZPelmorProjectManager::SaveProject(TZProjectSection copy)
+{
+    // The list entry comes first, before the project file is touched.
+    TIniFile(ListFileName).WriteBool(ListsSection, copy.FilePath, copy.ListFlag);
+
+    if (!FileExists(copy.FilePath))
+        SaveCommentHeader(copy.FilePath, ProjectFileHeader);
+
+    const AnsiString caption = Ansi("プロジェクト名多重定義エラー");
+    const AnsiString prompt = Ansi("他と重ならないプロジェクト名を指定してください");
+    for (;;) {
+        const auto clash = std::find_if(ProjectSections.begin(), ProjectSections.end(), [&](const TZProjectSection& p) {
+            return p.Name == copy.Name && p.FilePath != copy.FilePath;
+        });
+        if (clash == ProjectSections.end())
+            break;
+        // Cancel keeps the name, so the same clash brings the box back.
+        AnsiString name = copy.Name;
+        if (Dialogs().InputQuery(caption, prompt, name, 255))
+            copy.Name = name;
+    }
+
+    WriteProjectSection(copy.FilePath, copy);
+
+    if (!LoadProjects())
+        Notify(OnListUnavailable, this);
+}
+
+void TZPelmorProjectManager::PrepareList(const AnsiString& entry)
+{
+    if (!entry.empty())
+        TIniFile(ListFileName).WriteInteger(ListsSection, entry, 1);
+
+    if (!LoadProjects()) {
+        // A list that exists but gives no entries keeps its content: it may
+        // hold sections of the user's own.
+        if (!FileExists(ListFileName))
+            SaveCommentHeader(ListFileName, ListFileHeader);
+        Notify(OnListUnavailable, this);
+    }
+
+    const std::size_t n = ProjectSections.size();
+    for (std::size_t i = 0; i < n && i < ProjectSections.size(); ++i) {
+        // A project whose file is missing has nothing to save; saving its
+        // marker would list "Not Found" and create a file of that name.
+        if (ProjectSections[i].FilePath == NotFoundMarker)
+            continue;
+        ProjectSections[i].PreviousExecuted = Now();
+        SaveProject(ProjectSections[i]);
+    }
+}
+
+void TZPelmorProjectManager::AddProject(const AnsiString& path)
+{
+    TIniFile(ListFileName).WriteString(ListsSection, path, "1");
+    if (!LoadProjects())
+        Notify(OnListUnavailable, this);
+}

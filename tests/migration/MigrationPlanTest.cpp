@@ -1,0 +1,121 @@
+#include "migration/MigrationPlan.h"
+#include "support/TempPrefix.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const AnsiString kHyo = "\x95\x5C";   // 表, second byte "\"
+
+struct TFolderCase {
+    AnsiString appData;
+    AnsiString expected;
+};
+
+class DefaultTargetFolderTest : public testing::TestWithParam<TFolderCase> {};
+
+TEST_P(DefaultTargetFolderTest, AppendsPelmorAndADelimiter)
+{
+    EXPECT_EQ(DefaultTargetFolder(GetParam().appData), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DefaultTargetFolderTest,
+    testing::Values(
+        TFolderCase {"C:\\Documents and Settings\\u\\Application Data",
+                     "C:\\Documents and Settings\\u\\Application Data\\Pelmor\\"},
+        TFolderCase {"C:\\Documents and Settings\\u\\Application Data\\",
+                     "C:\\Documents and Settings\\u\\Application Data\\Pelmor\\"},
+        TFolderCase {"", "\\Pelmor\\"}, TFolderCase {"C:\\" + kHyo, "C:\\" + kHyo + "\\Pelmor\\"}));
+
+class MigrationPlanTest : public testing::Test {
+protected:
+    std::optional<MigrationPlan> Plan(const std::string& list, const AnsiString& target)
+    {
+        WriteHostFile(prefix.HostOfC("C:\\Program Files\\Pelmor\\_pelmor.prj"), list);
+        return BuildMigrationPlan("C:\\Program Files\\Pelmor\\_pelmor.prj", target);
+    }
+
+    TTempPrefix prefix;
+};
+
+TEST_F(MigrationPlanTest, OneRowPerListEntryInFileOrderWhateverItsValue)
+{
+    const auto plan = Plan("[Lists]\r\nC:\\Program Files\\Pelmor\\a.prj=1\r\nD:\\Work\\b.prj=0\r\n"
+                           "E:\\c.prj=yes\r\n[Other]\r\nZ:\\x.prj=1\r\n",
+                           "C:\\Documents and Settings\\u\\Application Data\\Pelmor\\");
+    ASSERT_TRUE(plan);
+    ASSERT_EQ(plan->size(), 3u);
+    EXPECT_EQ((*plan)[0].origin, "C:\\Program Files\\Pelmor\\a.prj");
+    EXPECT_EQ((*plan)[0].target, "C:\\Documents and Settings\\u\\Application Data\\Pelmor\\a.prj");
+    EXPECT_EQ((*plan)[1].origin, "D:\\Work\\b.prj");
+    EXPECT_EQ((*plan)[1].target, "C:\\Documents and Settings\\u\\Application Data\\Pelmor\\b.prj");
+    EXPECT_EQ((*plan)[2].origin, "E:\\c.prj");
+}
+
+struct TTargetCase {
+    AnsiString key;
+    AnsiString folder;
+    AnsiString target;
+};
+
+class PlanTargetTest : public MigrationPlanTest, public testing::WithParamInterface<TTargetCase> {};
+
+TEST_P(PlanTargetTest, TargetIsFolderDelimiterAndFileName)
+{
+    const auto plan = Plan("[Lists]\r\n" + GetParam().key + "=1\r\n", GetParam().folder);
+    ASSERT_TRUE(plan);
+    ASSERT_EQ(plan->size(), 1u);
+    EXPECT_EQ((*plan)[0].origin, GetParam().key);
+    EXPECT_EQ((*plan)[0].target, GetParam().target);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlanTargetTest,
+    testing::Values(TTargetCase {"C:\\a\\x.prj", "D:\\T\\", "D:\\T\\x.prj"},
+                    TTargetCase {"C:\\a\\x.prj", "D:\\T", "D:\\T\\x.prj"},
+                    TTargetCase {"C:\\a\\x.prj", "", "\\x.prj"},
+                    TTargetCase {"plain.prj", "D:\\T", "D:\\T\\plain.prj"},
+                    TTargetCase {"C:a.prj", "D:\\T", "D:\\T\\a.prj"},
+                    TTargetCase {"C:\\a\\" + kHyo + ".prj", "D:\\T", "D:\\T\\" + kHyo + ".prj"},
+                    TTargetCase {"C:\\a\\x.prj", "D:\\" + kHyo, "D:\\" + kHyo + "\\x.prj"},
+                    // "/" ends a folder too: the target stays in the target folder.
+                    TTargetCase {"C:\\x\\a/../../b.prj", "D:\\T", "D:\\T\\b.prj"}));
+
+TEST_F(MigrationPlanTest, SameFileNameInTwoFoldersGivesTwoRowsWithOneTarget)
+{
+    const auto plan = Plan("[Lists]\r\nC:\\a\\x.prj=1\r\nC:\\b\\x.prj=1\r\n", "D:\\T");
+    ASSERT_TRUE(plan);
+    ASSERT_EQ(plan->size(), 2u);
+    EXPECT_EQ((*plan)[0].target, (*plan)[1].target);
+}
+
+TEST_F(MigrationPlanTest, AnExistingListWithoutEntriesGivesAnEmptyPlan)
+{
+    for (const std::string content : {std::string(), std::string("[Lists]\r\n"),
+                                      std::string("[Other]\r\nC:\\a.prj=1\r\n"),
+                                      std::string("\x00\x01\xFF binary", 11)}) {
+        const auto plan = Plan(content, "D:\\T");
+        ASSERT_TRUE(plan) << content;
+        EXPECT_TRUE(plan->empty()) << content;
+    }
+}
+
+TEST_F(MigrationPlanTest, AMissingOriginGivesNothing)
+{
+    MakeHostDirs(prefix.DriveC() + "/folder.prj");
+    EXPECT_FALSE(BuildMigrationPlan("", "D:\\T"));
+    EXPECT_FALSE(BuildMigrationPlan("C:\\missing\\_pelmor.prj", "D:\\T"));
+    EXPECT_FALSE(BuildMigrationPlan("C:\\folder.prj", "D:\\T"));
+    EXPECT_FALSE(BuildMigrationPlan("Q:\\_pelmor.prj", "D:\\T"));
+}
+
+TEST_F(MigrationPlanTest, ReadingChangesNothingOnDisk)
+{
+    const std::string list = "[Lists]\nC:\\a.prj=1";
+    ASSERT_TRUE(Plan(list, "C:\\T"));
+    EXPECT_EQ(ReadHostFile(prefix.HostOfC("C:\\Program Files\\Pelmor\\_pelmor.prj")), list);
+    EXPECT_FALSE(HostExists(prefix.HostOfC("C:\\T")));
+}
+
+} // namespace
