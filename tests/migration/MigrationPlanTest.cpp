@@ -92,7 +92,7 @@ TEST_F(MigrationPlanTest, SameFileNameInTwoFoldersGivesTwoRowsWithOneTarget)
 
 TEST_F(MigrationPlanTest, AnExistingListWithoutEntriesGivesAnEmptyPlan)
 {
-    for (const std::string content : {std::string(), std::string("[Lists]\r\n"),
+    for (const std::string& content : {std::string(), std::string("[Lists]\r\n"),
                                       std::string("[Other]\r\nC:\\a.prj=1\r\n"),
                                       std::string("\x00\x01\xFF binary", 11)}) {
         const auto plan = Plan(content, "D:\\T");

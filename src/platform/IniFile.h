@@ -1,0 +1,59 @@
+#pragma once
+// Settings files in the profile format ("[section]", "key=value"), named by
+// Windows paths. Every operation reads or updates the file on disk and
+// keeps nothing open; reading never fails, writing raises the errors below.
+
+#include "platform/AnsiString.h"
+#include "platform/SysUtils.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <vector>
+
+// what() is the message in ANSI bytes.
+class EIniFileException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class EFCreateError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TIniFile {
+public:
+    explicit TIniFile(const AnsiString& fileName);
+
+    const AnsiString& FileName() const { return fileName_; }
+
+    AnsiString ReadString(const AnsiString& section, const AnsiString& key, const AnsiString& def) const;
+    int ReadInteger(const AnsiString& section, const AnsiString& key, int def) const;
+    bool ReadBool(const AnsiString& section, const AnsiString& key, bool def) const;
+    TDateTime ReadDateTime(const AnsiString& section, const AnsiString& key, TDateTime def) const;
+
+    void WriteString(const AnsiString& section, const AnsiString& key, const AnsiString& value);
+    void WriteInteger(const AnsiString& section, const AnsiString& key, int value);
+    void WriteBool(const AnsiString& section, const AnsiString& key, bool value);
+    void WriteDateTime(const AnsiString& section, const AnsiString& key, TDateTime value);
+
+    void ReadSection(const AnsiString& section, std::vector<AnsiString>& keys) const;        // list keys
+    void ReadSectionValues(const AnsiString& section, std::vector<AnsiString>& entries) const; // key=value
+    bool ValueExists(const AnsiString& section, const AnsiString& key) const;
+
+private:
+    AnsiString fileName_;
+};
+
+// Makes fileName hold exactly header and one CR LF after it, whatever it
+// held before. Raises EFCreateError when the file cannot be created.
+void SaveCommentHeader(const AnsiString& fileName, const AnsiString& header);
+
+namespace inifile_testing {
+// A parsed file is reused without comparing its bytes only once its
+// modification time lies this far in the past (a later change within the
+// file system's timestamp granularity would otherwise go unseen). Tests
+// set it to zero to see the reuse that status checks alone allow.
+void SetSettleTime(std::chrono::nanoseconds settle);
+std::chrono::nanoseconds SettleTime();
+} // namespace inifile_testing

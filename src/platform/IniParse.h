@@ -1,0 +1,135 @@
+#pragma once
+// The profile-file syntax, apart from any file: how the lines of a settings
+// file are read, what a read finds in them and where a write puts its entry.
+// TIniFile (IniFile.h) puts these on real files.
+
+#include "platform/AnsiString.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace ini {
+
+// Longest value a read gives back, and the buffer through which the keys of
+// a section are listed (each key and a zero byte, one more zero at the end).
+inline constexpr std::size_t kValueLimit = 2047;
+inline constexpr std::size_t kKeyListBuffer = 16384;
+
+enum class LineKind { Blank, Comment, Section, Entry, Other };
+
+// One line of a file. Offsets count from the start of the file's bytes.
+struct TLine {
+    LineKind kind = LineKind::Other;
+    std::size_t begin = 0;   // first byte of the line
+    std::size_t end = 0;     // one past its last byte, before the line end
+    std::size_t next = 0;    // start of the next line (end when there is no line end)
+    std::string_view name;   // Section: the section's name
+    std::string_view key;    // Entry: the key
+    std::string_view value;  // Entry: the value as a read gives it (before the length cut)
+    std::size_t rawValueBegin = 0;   // Entry: the value's bytes in the file, blanks around
+    std::size_t rawValueEnd = 0;     // them excluded; a write replaces exactly these
+};
+
+// Walks the lines of a file's bytes; a UTF-8 byte-order mark at the start
+// is no part of the first line.
+class TLineReader {
+public:
+    explicit TLineReader(std::string_view text);
+    bool Next(TLine& line);
+
+private:
+    std::string_view text_;
+    std::size_t pos_;
+};
+
+// Hash and equality that agree with SameTextAnsi. The hash is deliberately
+// not noexcept: libstdc++ then keeps each node's hash, so a lookup compares
+// texts only on a real hash match instead of rehashing every node it passes.
+struct TFoldHash {
+    std::size_t operator()(std::string_view s) const;
+};
+struct TFoldEqual {
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return SameTextAnsi(a, b); }
+};
+using TFoldIndex = std::unordered_map<std::string_view, std::uint32_t, TFoldHash, TFoldEqual>;
+
+// A section or key name as an operation is given it, the way the file would
+// hold it: cut at a zero byte (the name ends there for the profile API) and
+// without surrounding blanks.
+std::string_view NormalizeName(std::string_view name) noexcept;
+
+// The keys that the 16,384-byte buffer delivers, from the section's keys in
+// file order (each key once).
+std::vector<std::string_view> DeliverKeys(const std::vector<std::string_view>& keys);
+
+// A parsed file: every section's keys indexed, for files read many times.
+// All names and values are views into the document's own bytes.
+class TDocument {
+public:
+    explicit TDocument(std::string bytes);
+    TDocument(const TDocument&) = delete;
+    TDocument& operator=(const TDocument&) = delete;
+
+    const std::string& Bytes() const { return bytes_; }
+
+    // Names are taken as given (normalise them first).
+    std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
+    std::vector<std::string_view> ListKeys(std::string_view section) const;
+    bool KeyListed(std::string_view section, std::string_view key) const;
+
+private:
+    struct TSection {
+        std::vector<std::string_view> keys;     // each key once, first spelling
+        std::vector<std::string_view> values;
+        TFoldIndex index;
+        std::size_t listed = 0;                 // keys[0, listed) come through the buffer whole
+        std::string_view cut;                   // then this piece of the next one, if any
+    };
+    const TSection* FindSection(std::string_view section) const;
+
+    std::string bytes_;
+    std::vector<TSection> sections_;
+    TFoldIndex sectionIndex_;
+};
+
+// The same answers by one pass over the bytes, keeping nothing but what the
+// answer needs: for files too large to keep parsed.
+std::optional<std::string_view> FindIn(std::string_view text, std::string_view section, std::string_view key);
+std::vector<std::string_view> ListKeysIn(std::string_view text, std::string_view section);
+
+// The listed keys with what a read of each finds (nothing: no such key, as
+// for a key that the buffer cut short), in as few passes as that allows.
+struct TListedEntry {
+    std::string_view key;
+    std::optional<std::string_view> value;
+};
+std::vector<TListedEntry> ListEntriesIn(std::string_view text, std::string_view section);
+
+// Whether a write of this entry could go into a file without changing its
+// other lines or reading back differently. Names are normalised already.
+bool CanWriteEntry(std::string_view section, std::string_view key, std::string_view value) noexcept;
+
+// The text that stands after "=" so that a read gives value back exactly:
+// quoted when its surrounding blanks or quotes would otherwise be lost.
+std::string EncodeValue(std::string_view value);
+
+// A write as one replacement: bytes [pos, pos + length) become insert.
+struct TEdit {
+    std::size_t pos = 0;
+    std::size_t length = 0;
+    std::string insert;
+};
+
+// Where and how a write of key=encodedValue in section changes text: the
+// first such key's value is replaced in place; a missing key goes after
+// the last entry of the first such section (after its header when it has
+// none); a missing section goes at the end, after a blank line.
+TEdit PlanWrite(std::string_view text, std::string_view section, std::string_view key,
+                std::string_view encodedValue);
+
+} // namespace ini
