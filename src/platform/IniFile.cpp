@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -169,8 +171,10 @@ std::atomic<std::int64_t> settleNs {2'000'000'000};   // covers FAT's 2-second t
 // Files up to this size are kept parsed; larger ones are scanned per read,
 // which needs no memory beyond their bytes.
 constexpr std::size_t kMaxParsedBytes = 2u << 20;
-constexpr std::size_t kMaxKeptFiles = 16;
-constexpr std::size_t kMaxKeptBytes = 8u << 20;
+// Enough for every project file of a large installation, which the
+// project manager reads again after each change of the list.
+constexpr std::size_t kMaxKeptFiles = 4096;
+constexpr std::size_t kMaxKeptBytes = 64u << 20;
 
 class TParsedFiles {
 public:
@@ -180,64 +184,62 @@ public:
     TDoc CurrentByStatus(const std::string& path, const TFileId& id)
     {
         std::lock_guard lock(mutex_);
-        TEntry* e = Lookup(path);
-        if (!e || !e->settled || !(e->id == id))
+        const auto it = entries_.find(path);
+        if (it == entries_.end() || !it->second.settled || !(it->second.id == id))
             return nullptr;
-        e->lastUse = ++clock_;
-        return e->doc;
+        it->second.lastUse = ++clock_;
+        return it->second.doc;
     }
 
     // The kept parse of the file when it holds exactly these bytes.
     TDoc SameBytes(const std::string& path, const TFileId& id, std::string_view bytes)
     {
         std::lock_guard lock(mutex_);
-        TEntry* e = Lookup(path);
-        if (!e || !(e->id == id) || e->doc->Bytes() != bytes)
+        const auto it = entries_.find(path);
+        if (it == entries_.end() || !(it->second.id == id) || it->second.doc->Bytes() != bytes)
             return nullptr;
-        return e->doc;
+        return it->second.doc;
     }
 
     void Keep(const std::string& path, const TFileId& id, bool settled, TDoc doc)
     {
         std::lock_guard lock(mutex_);
-        std::erase_if(entries_, [&](const TEntry& e) { return e.path == path; });
-        std::size_t bytes = doc->Bytes().size();
-        for (const TEntry& e : entries_)
-            bytes += e.doc->Bytes().size();
-        while (!entries_.empty() && (entries_.size() >= kMaxKeptFiles || bytes > kMaxKeptBytes)) {
-            const auto older = [](const TEntry& a, const TEntry& b) { return a.lastUse < b.lastUse; };
-            const auto oldest = std::min_element(entries_.begin(), entries_.end(), older);
-            bytes -= oldest->doc->Bytes().size();
-            entries_.erase(oldest);
+        EraseLocked(path);
+        const std::size_t size = doc->Bytes().size();
+        while (!entries_.empty() && (entries_.size() >= kMaxKeptFiles || bytes_ + size > kMaxKeptBytes)) {
+            const auto older = [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; };
+            EraseLocked(std::min_element(entries_.begin(), entries_.end(), older)->first);
         }
-        entries_.push_back({path, id, settled, std::move(doc), ++clock_});
+        bytes_ += size;
+        entries_[path] = TEntry {id, settled, std::move(doc), ++clock_};
     }
 
     void Forget(const std::string& path)
     {
         std::lock_guard lock(mutex_);
-        std::erase_if(entries_, [&](const TEntry& e) { return e.path == path; });
+        EraseLocked(path);
     }
 
 private:
     struct TEntry {
-        std::string path;
         TFileId id;
         bool settled = false;
         TDoc doc;
         std::uint64_t lastUse = 0;
     };
 
-    TEntry* Lookup(const std::string& path)
+    void EraseLocked(const std::string& path)
     {
-        for (TEntry& e : entries_)
-            if (e.path == path)
-                return &e;
-        return nullptr;
+        const auto it = entries_.find(path);
+        if (it == entries_.end())
+            return;
+        bytes_ -= it->second.doc->Bytes().size();
+        entries_.erase(it);
     }
 
     std::mutex mutex_;
-    std::vector<TEntry> entries_;
+    std::unordered_map<std::string, TEntry> entries_;
+    std::size_t bytes_ = 0;
     std::uint64_t clock_ = 0;
 };
 
@@ -250,10 +252,22 @@ TParsedFiles& ParsedFiles()
 // Whether nothing can change the file any more without changing its status:
 // a change within the timestamp granularity of its last one could keep the
 // same times, so a parse of a file changed that recently is checked
-// against its bytes before it is used again.
-bool Settled(const TFileId& id, std::int64_t readStartNs)
+// against its bytes before it is used again. The granularity is a clock
+// tick (a few milliseconds) on most file systems and two seconds on FAT.
+bool Settled(const std::string& path, const TFileId& id, std::int64_t readStartNs)
 {
-    return readStartNs - std::max(id.mtimeNs, id.ctimeNs) >= settleNs.load();
+    const std::int64_t age = readStartNs - std::max(id.mtimeNs, id.ctimeNs);
+    const std::int64_t coarse = settleNs.load();
+    if (age >= coarse)
+        return true;
+    if (age < std::min<std::int64_t>(coarse, 50'000'000))
+        return false;
+    struct statfs fs {};
+    if (::statfs(path.c_str(), &fs) != 0)
+        return false;
+    constexpr long kMsdosMagic = 0x4d44;
+    constexpr long kExfatMagic = 0x2011BAB0;
+    return fs.f_type != kMsdosMagic && fs.f_type != kExfatMagic;
 }
 
 // The file's content as one read sees it: a kept parse, the bytes of a
@@ -300,6 +314,8 @@ public:
         return std::any_of(keys.begin(), keys.end(), [&](std::string_view k) { return SameTextAnsi(k, key); });
     }
 
+    const ini::TDocument* Document() const { return doc_.get(); }
+
 private:
     TParsedFiles::TDoc doc_;
     bool large_ = false;
@@ -336,7 +352,7 @@ TSnapshot Load(const AnsiString& fileName)
     if (!doc)
         doc = std::make_shared<const ini::TDocument>(std::move(file->bytes));
     if (whole)
-        ParsedFiles().Keep(*path, id, Settled(id, readStart), doc);
+        ParsedFiles().Keep(*path, id, Settled(*path, id, readStart), doc);
     return TSnapshot(std::move(doc));
 }
 
@@ -509,16 +525,17 @@ int ReplaceFile(const std::string& path, bool readOld, Make&& make, TReplaced& d
         if (::fchmod(fd.Get(), old.st_mode & 07777) != 0)
             return fail(errno);
     }
-    if (::fsync(fd.Get()) != 0)
-        return fail(errno);
+    // No flush to disk per write: the rename replaces the file as a whole,
+    // so a program that dies at any moment leaves the old content or the
+    // new, and the file system writes a file renamed over another before
+    // the rename itself (ext4's auto_da_alloc). A flush costs some 10 ms
+    // here, a thousand times over when a migration registers its projects.
     if (::rename(tempPath.c_str(), target->c_str()) != 0)
         return fail(errno);
 
     struct stat now {};
     const bool haveStatus = ::fstat(fd.Get(), &now) == 0;
     fd.Close();
-    if (TFd dir(::open(FolderOf(*target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir.Valid())
-        ::fsync(dir.Get());   // the rename itself; the content is safe already
 
     const std::size_t size = content.before.size() + content.insert.size() + content.after.size();
     if (haveStatus && size <= kMaxParsedBytes) {
@@ -538,7 +555,7 @@ void KeepWritten(const std::string& path, TReplaced&& written)
         return;
     }
     auto doc = std::make_shared<const ini::TDocument>(std::move(*written.bytes));
-    ParsedFiles().Keep(path, written.id, Settled(written.id, RealTimeNs()), std::move(doc));
+    ParsedFiles().Keep(path, written.id, Settled(path, written.id, RealTimeNs()), std::move(doc));
 }
 
 AnsiString Normalized(const AnsiString& name)
@@ -552,29 +569,33 @@ AnsiString Normalized(const AnsiString& name)
 
 TIniFile::TIniFile(const AnsiString& fileName) : fileName_(fileName) {}
 
+struct TIniView::TContent {
+    TSnapshot file;
+};
+
+TIniView TIniFile::View() const
+{
+    return TIniView(std::make_shared<const TIniView::TContent>(TIniView::TContent {Load(fileName_)}));
+}
+
 AnsiString TIniFile::ReadString(const AnsiString& section, const AnsiString& key, const AnsiString& def) const
 {
-    const TSnapshot file = Load(fileName_);
-    const auto value = file.Find(ini::NormalizeName(section), ini::NormalizeName(key));
-    if (!value)
-        return def;
-    return AnsiString(value->substr(0, ini::kValueLimit));
+    return View().ReadString(section, key, def);
 }
 
 int TIniFile::ReadInteger(const AnsiString& section, const AnsiString& key, int def) const
 {
-    return TextToInt(ReadString(section, key, AnsiString())).value_or(def);
+    return View().ReadInteger(section, key, def);
 }
 
 bool TIniFile::ReadBool(const AnsiString& section, const AnsiString& key, bool def) const
 {
-    const auto value = TextToInt(ReadString(section, key, AnsiString()));
-    return value ? *value != 0 : def;
+    return View().ReadBool(section, key, def);
 }
 
 TDateTime TIniFile::ReadDateTime(const AnsiString& section, const AnsiString& key, TDateTime def) const
 {
-    return TextToFloat(ReadString(section, key, AnsiString())).value_or(def);
+    return View().ReadDateTime(section, key, def);
 }
 
 void TIniFile::WriteString(const AnsiString& section, const AnsiString& key, const AnsiString& value)
@@ -619,18 +640,58 @@ void TIniFile::WriteDateTime(const AnsiString& section, const AnsiString& key, T
 
 void TIniFile::ReadSection(const AnsiString& section, std::vector<AnsiString>& keys) const
 {
-    keys.clear();
-    const TSnapshot file = Load(fileName_);
-    for (std::string_view k : file.ListKeys(ini::NormalizeName(section)))
-        keys.emplace_back(k);
+    View().ReadSection(section, keys);
 }
 
 void TIniFile::ReadSectionValues(const AnsiString& section, std::vector<AnsiString>& entries) const
 {
+    View().ReadSectionValues(section, entries);
+}
+
+bool TIniFile::ValueExists(const AnsiString& section, const AnsiString& key) const
+{
+    return View().ValueExists(section, key);
+}
+
+// ---------------------------------------------------------------------------
+
+TIniView::TIniView(std::shared_ptr<const TContent> content) : content_(std::move(content)) {}
+
+AnsiString TIniView::ReadString(const AnsiString& section, const AnsiString& key, const AnsiString& def) const
+{
+    const auto value = content_->file.Find(ini::NormalizeName(section), ini::NormalizeName(key));
+    if (!value)
+        return def;
+    return AnsiString(value->substr(0, ini::kValueLimit));
+}
+
+int TIniView::ReadInteger(const AnsiString& section, const AnsiString& key, int def) const
+{
+    return TextToInt(ReadString(section, key, AnsiString())).value_or(def);
+}
+
+bool TIniView::ReadBool(const AnsiString& section, const AnsiString& key, bool def) const
+{
+    const auto value = TextToInt(ReadString(section, key, AnsiString()));
+    return value ? *value != 0 : def;
+}
+
+TDateTime TIniView::ReadDateTime(const AnsiString& section, const AnsiString& key, TDateTime def) const
+{
+    return TextToFloat(ReadString(section, key, AnsiString())).value_or(def);
+}
+
+void TIniView::ReadSection(const AnsiString& section, std::vector<AnsiString>& keys) const
+{
+    keys.clear();
+    for (std::string_view k : content_->file.ListKeys(ini::NormalizeName(section)))
+        keys.emplace_back(k);
+}
+
+void TIniView::ReadSectionValues(const AnsiString& section, std::vector<AnsiString>& entries) const
+{
     entries.clear();
-    // One look at the file for all entries, so that they agree.
-    const TSnapshot file = Load(fileName_);
-    for (const ini::TListedEntry& listed : file.ListEntries(ini::NormalizeName(section))) {
+    for (const ini::TListedEntry& listed : content_->file.ListEntries(ini::NormalizeName(section))) {
         AnsiString entry(listed.key);
         entry += '=';
         if (listed.value)
@@ -639,10 +700,15 @@ void TIniFile::ReadSectionValues(const AnsiString& section, std::vector<AnsiStri
     }
 }
 
-bool TIniFile::ValueExists(const AnsiString& section, const AnsiString& key) const
+bool TIniView::SameContent(const TIniView& other) const
 {
-    const TSnapshot file = Load(fileName_);
-    return file.KeyListed(ini::NormalizeName(section), ini::NormalizeName(key));
+    const ini::TDocument* doc = content_->file.Document();
+    return doc != nullptr && doc == other.content_->file.Document();
+}
+
+bool TIniView::ValueExists(const AnsiString& section, const AnsiString& key) const
+{
+    return content_->file.KeyListed(ini::NormalizeName(section), ini::NormalizeName(key));
 }
 
 void SaveFileContents(const AnsiString& fileName, std::string_view first, std::string_view second)

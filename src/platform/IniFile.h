@@ -7,6 +7,7 @@
 #include "platform/SysUtils.h"
 
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -19,6 +20,30 @@ public:
 class EFCreateError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// One look at a settings file: every read through it answers from the
+// content that the file had when the view was taken. Reading the keys of one
+// record through one view costs one look at the file instead of one a key.
+class TIniView {
+public:
+    AnsiString ReadString(const AnsiString& section, const AnsiString& key, const AnsiString& def) const;
+    int ReadInteger(const AnsiString& section, const AnsiString& key, int def) const;
+    bool ReadBool(const AnsiString& section, const AnsiString& key, bool def) const;
+    TDateTime ReadDateTime(const AnsiString& section, const AnsiString& key, TDateTime def) const;
+    void ReadSection(const AnsiString& section, std::vector<AnsiString>& keys) const;
+    void ReadSectionValues(const AnsiString& section, std::vector<AnsiString>& entries) const;
+    bool ValueExists(const AnsiString& section, const AnsiString& key) const;
+
+    // True when both views saw the same kept parse of a file, so every read
+    // through either gives the same answer.
+    bool SameContent(const TIniView& other) const;
+
+    struct TContent;
+    explicit TIniView(std::shared_ptr<const TContent> content);
+
+private:
+    std::shared_ptr<const TContent> content_;
 };
 
 class TIniFile {
@@ -40,6 +65,9 @@ public:
     void ReadSection(const AnsiString& section, std::vector<AnsiString>& keys) const;        // list keys
     void ReadSectionValues(const AnsiString& section, std::vector<AnsiString>& entries) const; // key=value
     bool ValueExists(const AnsiString& section, const AnsiString& key) const;
+
+    // The file as it is on disk now, for several reads that must agree.
+    TIniView View() const;
 
 private:
     AnsiString fileName_;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -70,9 +71,9 @@ bool IsSeparator(std::string_view s, std::size_t i)
 
 // Splits a Windows path's folder part into components, resolving "." and
 // ".." lexically; ".." never climbs above the root.
-std::vector<std::string> SplitComponents(std::string_view rest)
+std::vector<std::string_view> SplitComponents(std::string_view rest)
 {
-    std::vector<std::string> parts;
+    std::vector<std::string_view> parts;
     std::size_t start = 0;
     auto flush = [&](std::size_t end) {
         std::string_view part = rest.substr(start, end - start);
@@ -204,7 +205,12 @@ std::optional<std::string> ToHostPath(const AnsiString& windowsPath)
         return std::nullopt;
 
     std::vector<std::string> components;
-    for (const std::string& part : SplitComponents(rest)) {
+    for (std::string_view part : SplitComponents(rest)) {
+        const bool ascii = std::all_of(part.begin(), part.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii) {   // the same bytes in both code pages
+            components.emplace_back(part);
+            continue;
+        }
         auto utf8 = AnsiToUtf8(part);
         if (!utf8 || utf8->find('/') != std::string::npos)
             return std::nullopt;
@@ -212,9 +218,11 @@ std::optional<std::string> ToHostPath(const AnsiString& windowsPath)
     }
 
     // Most names are spelled as on disk: one look decides.
-    std::string exact = *root;
+    std::string exact = *root == "/" ? std::string() : *root;
     for (const auto& c : components)
-        exact = Join(exact, c);
+        exact.append(1, '/').append(c);
+    if (exact.empty())
+        exact.push_back('/');
     struct stat st {};
     if (components.empty() || ::lstat(exact.c_str(), &st) == 0)
         return exact;

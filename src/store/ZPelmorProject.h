@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 // One project's list entry and "Project" settings.
@@ -113,6 +115,13 @@ TZAppointments DecodeAppointment(std::int32_t value);
 // records, with the reading defaults. FilePath and ListFlag are not touched.
 void ReadProjectFile(const AnsiString& fileName, TZProjectSection& project, TZExecuteSection& execute);
 
+class TIniView;
+// The same in two steps, for a reader that keeps what it read: the first
+// leaves the dates whose default is the moment of reading as NaN, the
+// second puts the current moment into them.
+void ReadProjectSections(const TIniView& file, TZProjectSection& project, TZExecuteSection& execute);
+void ApplyMomentOfReading(TZProjectSection& project);
+
 // Writes the "Project" section of one project in its save order; "Version"
 // is always 1 and a PreviousExecuted of exactly 0 becomes the moment of
 // saving. "ExecuteOption" and ExtraText are left alone.
@@ -153,6 +162,12 @@ public:
     TNotifyEvent OnListUnavailable;
     TNotifyEvent OnProjectsLoaded;
     void* Tag = nullptr;   // free for the owner's use; the manager never touches it
+
+private:
+    // What the last load read from each project file: a file whose kept
+    // parse has not changed since is not read again.
+    struct TReadProject;
+    std::shared_ptr<std::unordered_map<AnsiString, TReadProject>> FReadProjects;
 };
 
 // The marker of a listed project whose file does not exist.

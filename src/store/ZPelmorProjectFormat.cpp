@@ -2,7 +2,9 @@
 
 #include "platform/IniFile.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -53,17 +55,32 @@ TZAppointments DecodeAppointment(std::int32_t value)
     return flags;
 }
 
-void ReadProjectFile(const AnsiString& fileName, TZProjectSection& p, TZExecuteSection& e)
+void ReadProjectFile(const AnsiString& fileName, TZProjectSection& project, TZExecuteSection& execute)
 {
-    const TIniFile ini(fileName);
+    // One look at the file for the whole record.
+    ReadProjectSections(TIniFile(fileName).View(), project, execute);
+    ApplyMomentOfReading(project);
+}
+
+void ApplyMomentOfReading(TZProjectSection& p)
+{
+    for (TDateTime* date : {&p.FirstCreatedDate, &p.UpdateDate, &p.LastExecutedDate})
+        if (std::isnan(*date))
+            *date = Now();
+}
+
+void ReadProjectSections(const TIniView& ini, TZProjectSection& p, TZExecuteSection& e)
+{
     const char* s = ProjectSection;
-    // A missing date means "now"; the moment is taken just before each read.
+    // No decoded value is NaN, so NaN marks the dates that take the moment
+    // of reading.
+    const TDateTime momentOfReading = std::numeric_limits<double>::quiet_NaN();
     p.Version = ini.ReadInteger(s, VersionKey, 1);
     p.Name = ini.ReadString(s, NameKey, "");
-    p.FirstCreatedDate = ini.ReadDateTime(s, FirstCreatedDateKey, Now());
-    p.UpdateDate = ini.ReadDateTime(s, UpdateDateKey, Now());
+    p.FirstCreatedDate = ini.ReadDateTime(s, FirstCreatedDateKey, momentOfReading);
+    p.UpdateDate = ini.ReadDateTime(s, UpdateDateKey, momentOfReading);
     p.PreviousExecuted = ini.ReadDateTime(s, PreviousExecutedKey, 0);
-    p.LastExecutedDate = ini.ReadDateTime(s, LastExecutedDateKey, Now());
+    p.LastExecutedDate = ini.ReadDateTime(s, LastExecutedDateKey, momentOfReading);
     p.Destination = ini.ReadString(s, DestinationKey, "");
     p.HistoryDestination = ini.ReadString(s, HistoryDestinationKey, "");
     p.SourceItems = ini.ReadInteger(s, SourceItemsKey, 0);

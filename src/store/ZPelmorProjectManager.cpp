@@ -7,7 +7,7 @@
 void ReadListEntries(TZListEntries& list, const AnsiString& fileName)
 {
     list.clear();
-    const TIniFile ini(fileName);
+    const TIniView ini = TIniFile(fileName).View();
     std::vector<AnsiString> keys;
     ini.ReadSection(ListsSection, keys);
     list.reserve(keys.size());
@@ -17,7 +17,17 @@ void ReadListEntries(TZListEntries& list, const AnsiString& fileName)
     }
 }
 
-TZPelmorProjectManager::TZPelmorProjectManager(const AnsiString& listFileName) : ListFileName(listFileName) {}
+struct TZPelmorProjectManager::TReadProject {
+    TIniView file;
+    TZProjectSection project;   // dates of the moment of reading left as NaN
+    TZExecuteSection execute;
+};
+
+TZPelmorProjectManager::TZPelmorProjectManager(const AnsiString& listFileName)
+    : ListFileName(listFileName),
+      FReadProjects(std::make_shared<std::unordered_map<AnsiString, TReadProject>>())
+{
+}
 
 bool TZPelmorProjectManager::LoadProjects()
 {
@@ -31,10 +41,22 @@ bool TZPelmorProjectManager::LoadProjects()
     TZProjectSections projects(entries.size());
     TZExecuteSections executes(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (FileExists(entries[i].Key)) {
-            projects[i].FilePath = entries[i].Key;
+        const AnsiString& key = entries[i].Key;
+        if (FileExists(key)) {
+            // Each change of the list reloads every project; one whose file
+            // is unchanged is taken from the last read.
+            TIniView file = TIniFile(key).View();
+            auto known = FReadProjects->find(key);
+            if (known == FReadProjects->end() || !known->second.file.SameContent(file)) {
+                TReadProject read {file, {}, {}};
+                ReadProjectSections(file, read.project, read.execute);
+                known = FReadProjects->insert_or_assign(key, std::move(read)).first;
+            }
+            projects[i] = known->second.project;
+            executes[i] = known->second.execute;
+            ApplyMomentOfReading(projects[i]);
+            projects[i].FilePath = key;
             projects[i].ListFlag = entries[i].Flag;
-            ReadProjectFile(entries[i].Key, projects[i], executes[i]);
         } else {
             projects[i].FilePath = NotFoundMarker;
             projects[i].Name = NotFoundMarker;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-TScriptedDialogs::TScriptedDialogs() : previous_(&Dialogs())
+#include <stdexcept>
+
+TScriptedDialogs::TScriptedDialogs()
 {
     SetDialogs(this);
 }
@@ -31,7 +33,8 @@ bool TScriptedDialogs::InputQuery(const AnsiString& caption, const AnsiString& p
     inputs.push_back({caption, prompt, value, maxLength});
     if (inputAnswers.empty()) {
         ADD_FAILURE() << "unexpected input box: " << AnsiToUtf8Lenient(caption);
-        return false;
+        // Cancel could bring the same box back for ever; end the test here.
+        throw std::runtime_error("unexpected input box");
     }
     auto answer = inputAnswers.front();
     inputAnswers.pop_front();

@@ -64,6 +64,4 @@ public:
     bool ProgressStep(const AnsiString& file) override;
     void ProgressEnd() override;
 
-private:
-    IDialogs* previous_;
 };
