@@ -22,8 +22,13 @@ std::optional<MigrationPlan> BuildMigrationPlan(const AnsiString& originListFile
     plan.reserve(entries.size());
     for (const AnsiString& entry : entries) {
         AnsiString origin = entry.substr(0, entry.find('='));
-        AnsiString target = folder + ExtractFileName(origin);
-        plan.push_back({std::move(origin), std::move(target)});
+        const AnsiString name = ExtractFileName(origin);
+        // A key ending in a delimiter, "." or ".." names a folder, never a
+        // project file, and its target would be the target folder itself or
+        // the folder above it.
+        if (name.empty() || name == "." || name == "..")
+            continue;
+        plan.push_back({std::move(origin), folder + name});
     }
     return plan;
 }

@@ -90,6 +90,17 @@ TEST_F(MigrationPlanTest, SameFileNameInTwoFoldersGivesTwoRowsWithOneTarget)
     EXPECT_EQ((*plan)[0].target, (*plan)[1].target);
 }
 
+TEST_F(MigrationPlanTest, KeysThatNameFoldersGiveNoRow)
+{
+    const auto plan = Plan("[Lists]\r\nC:\\a\\=1\r\nC:\\a\\..=1\r\nC:\\a\\.=1\r\nC:\\a/..=1\r\nC:=1\r\n"
+                           "C:\\a\\...=1\r\nC:\\a\\x.prj=1\r\n",
+                           "D:\\T");
+    ASSERT_TRUE(plan);
+    ASSERT_EQ(plan->size(), 2u);
+    EXPECT_EQ((*plan)[0].target, "D:\\T\\...");
+    EXPECT_EQ((*plan)[1].target, "D:\\T\\x.prj");
+}
+
 TEST_F(MigrationPlanTest, AnExistingListWithoutEntriesGivesAnEmptyPlan)
 {
     for (const std::string& content : {std::string(), std::string("[Lists]\r\n"),
