@@ -10,6 +10,16 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+echo "== fuzzing (each target ${FUZZ_SECONDS:-60} s)"
+cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DPELMOR_FUZZ=ON -DFUZZ_SECONDS="${FUZZ_SECONDS:-60}" >/dev/null
+if ! cmake --build "$root/build/fuzz" --target fuzz >"$root/build/fuzz.log" 2>&1; then
+  tail -n 60 "$root/build/fuzz.log"
+  echo "fuzzing found a problem; see build/fuzz.log"
+  exit 1
+fi
+grep -E "^#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units" "$root/build/fuzz.log" || true
+
 echo "== normal build"
 cmake -S "$root" -B "$root/build/normal" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build/normal" -j "$jobs"
