@@ -4,12 +4,14 @@
 #include <limits.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <mutex>
 #include <vector>
 
@@ -101,37 +103,97 @@ std::string Join(const std::string& folder, const std::string& name)
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-bool SameNameIgnoringAsciiCase(const char* a, const std::string& b)
+std::string FoldAsciiName(std::string_view name)
 {
-    if (std::strlen(a) != b.size())
-        return false;
-    for (std::size_t i = 0; i < b.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
+    std::string folded(name);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return folded;
 }
 
-// The entry of folder that matches name without regard to ASCII case;
-// the smallest by byte order when several do, so the choice is stable.
+// A folder's names by their ASCII-folded form, the smallest by byte order
+// where several fold alike, so the choice is stable.
+struct TFolderIndex {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime {};
+    std::unordered_map<std::string, std::string> names;
+};
+
+// Folders read lately: a lookup of a name that is still to be created
+// would otherwise read the whole folder again, once per file of a copy.
+class TFolderIndexes {
+public:
+    std::optional<std::string> Find(const std::string& folder, const std::string& name)
+    {
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return std::nullopt;
+        std::lock_guard lock(mutex_);
+        auto it = indexes_.find(folder);
+        const bool current = it != indexes_.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
+                             it->second.mtime.tv_sec == st.st_mtim.tv_sec &&
+                             it->second.mtime.tv_nsec == st.st_mtim.tv_nsec;
+        if (!current) {
+            TFolderIndex index {st.st_dev, st.st_ino, st.st_mtim, {}};
+            if (!Read(folder, index.names))
+                return std::nullopt;
+            // A change within the same timestamp tick would keep the folder's
+            // time: a folder changed that recently is read again next time.
+            if (!RecentlyChanged(st.st_mtim)) {
+                if (indexes_.size() >= kMaxFolders)
+                    indexes_.clear();
+                it = indexes_.insert_or_assign(folder, std::move(index)).first;
+            } else {
+                return Lookup(index, name);
+            }
+        }
+        return Lookup(it->second, name);
+    }
+
+private:
+    static constexpr std::size_t kMaxFolders = 64;
+
+    static bool Read(const std::string& folder, std::unordered_map<std::string, std::string>& names)
+    {
+        DIR* dir = opendir(folder.c_str());
+        if (!dir)
+            return false;
+        while (const dirent* entry = readdir(dir)) {
+            auto [it, added] = names.try_emplace(FoldAsciiName(entry->d_name), entry->d_name);
+            if (!added && it->second > entry->d_name)
+                it->second = entry->d_name;
+        }
+        closedir(dir);
+        return true;
+    }
+
+    static bool RecentlyChanged(const timespec& mtime)
+    {
+        timespec now {};
+        clock_gettime(CLOCK_REALTIME, &now);
+        const long long ageMs = (now.tv_sec - mtime.tv_sec) * 1000LL + (now.tv_nsec - mtime.tv_nsec) / 1000000;
+        return ageMs < 50;
+    }
+
+    static std::optional<std::string> Lookup(const TFolderIndex& index, const std::string& name)
+    {
+        const auto found = index.names.find(FoldAsciiName(name));
+        if (found == index.names.end())
+            return std::nullopt;
+        return found->second;
+    }
+
+    std::mutex mutex_;
+    std::unordered_map<std::string, TFolderIndex> indexes_;
+};
+
+// The entry of folder that matches name without regard to ASCII case.
 std::optional<std::string> FindIgnoringCase(const std::string& folder, const std::string& name)
 {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return std::nullopt;
-    std::optional<std::string> best;
-    while (const dirent* entry = readdir(dir)) {
-        if (SameNameIgnoringAsciiCase(entry->d_name, name) && (!best || *best > entry->d_name))
-            best = entry->d_name;
-    }
-    closedir(dir);
-    return best;
+    static TFolderIndexes indexes;
+    return indexes.Find(folder, name);
 }
 
 std::string CurrentFolder()

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -47,6 +49,21 @@ TEST_F(WinPathTest, NamesMatchWithoutRegardToAsciiCase)
     // A missing last part keeps its spelling, in the folder that was found.
     EXPECT_EQ(winpath::ToHostPath("C:\\program files\\PELMOR\\New.prj"), driveC + "/Program Files/Pelmor/New.prj");
     EXPECT_TRUE(FileExists("C:\\PROGRAM FILES\\PELMOR\\_Pelmor.Prj"));
+}
+
+TEST_F(WinPathTest, AFileCreatedAfterALookupIsFoundByAnotherSpelling)
+{
+    const std::string driveC = fs::canonical(prefix.DriveC()).string();
+    MakeHostDirs(prefix.DriveC() + "/dir");
+    WriteHostFile(prefix.DriveC() + "/dir/other.prj", "x");
+    // A folder unchanged for a while, as an old installation's is.
+    const timespec past[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (prefix.DriveC() + "/dir").c_str(), past, 0), 0);
+    EXPECT_EQ(winpath::ToHostPath("C:\\dir\\new.prj"), driveC + "/dir/new.prj");
+    EXPECT_EQ(winpath::ToHostPath("C:\\dir\\OTHER.prj"), driveC + "/dir/other.prj");
+
+    WriteHostFile(prefix.DriveC() + "/dir/New.PRJ", "y");
+    EXPECT_EQ(winpath::ToHostPath("C:\\dir\\new.prj"), driveC + "/dir/New.PRJ");
 }
 
 TEST_F(WinPathTest, JapaneseNamesAndSecondBytesThatLookLikeDelimiters)
