@@ -14,16 +14,27 @@ void AddCopyPair(TFileOperation& floOpe, const AnsiString& origin, const AnsiStr
     }
 }
 
-void Register(const TMigrationRequest& request)
+} // namespace
+
+void PlanCopies(const MigrationPlan& rows, TFileOperation& floOpe)
 {
-    const AnsiString listFile = AdjustTrailingDelimiter(request.targetFolder, true, '\\') + "_pelmor.prj";
-    TZPelmorProjectManager manager(listFile);
-    manager.PrepareList("");
-    for (const MigrationRow& row : request.rows)
-        manager.AddProject(row.target);
+    floOpe.FromFiles().Clear();
+    floOpe.ToFiles().Clear();
+    for (const MigrationRow& row : rows) {
+        AddCopyPair(floOpe, row.origin, row.target);
+        for (const AnsiString& extension : kSiblingExtensions)
+            AddCopyPair(floOpe, ChangeFileExt(row.origin, extension), ChangeFileExt(row.target, extension));
+    }
 }
 
-} // namespace
+void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder)
+{
+    const AnsiString listFile = AdjustTrailingDelimiter(targetFolder, true, '\\') + "_pelmor.prj";
+    TZPelmorProjectManager manager(listFile);
+    manager.PrepareList("");
+    for (const MigrationRow& row : rows)
+        manager.AddProject(row.target);
+}
 
 std::vector<AnsiString> BuildMigrationLog(const TFileOperation& floOpe, std::optional<int> deleteResult)
 {
@@ -72,11 +83,7 @@ void RunMigration(const TMigrationRequest& request)
                            MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
 
-    for (const MigrationRow& row : request.rows) {
-        AddCopyPair(floOpe, row.origin, row.target);
-        for (const AnsiString& extension : kSiblingExtensions)
-            AddCopyPair(floOpe, ChangeFileExt(row.origin, extension), ChangeFileExt(row.target, extension));
-    }
+    PlanCopies(request.rows, floOpe);
 
     if (floOpe.CopyFiles() != 0) {
         dialogs.MessageBox(request.owner, Ansi("プロジェクトファイルのコピーに失敗しました\r\n設定をよく確認して下さい"),
@@ -84,7 +91,7 @@ void RunMigration(const TMigrationRequest& request)
         return;
     }
 
-    Register(request);
+    RegisterProjects(request.rows, request.targetFolder);
 
     std::optional<int> deleteResult;
     if (request.deleteOriginals)

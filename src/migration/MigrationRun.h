@@ -28,6 +28,13 @@ inline const std::vector<AnsiString> kSiblingExtensions = {".upd", ".log", ".tbl
 // it; everything done before them stays done, and terminate is not called.
 void RunMigration(const TMigrationRequest& request);
 
+// The steps of the run, for callers that take them one at a time.
+// Empties floOpe's lists and plans every row's project file and siblings
+// that exist, row by row.
+void PlanCopies(const MigrationPlan& rows, TFileOperation& floOpe);
+// Registers every row's target in the target folder's "_pelmor.prj".
+void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder);
+
 // The log's lines for the plan held in floOpe's lists. deleteResult is the
 // delete's result when the originals were to be deleted.
 std::vector<AnsiString> BuildMigrationLog(const TFileOperation& floOpe, std::optional<int> deleteResult);

@@ -1,0 +1,140 @@
+// A migration end to end on 1,000 projects, each with four sibling files of
+// 20 KiB: the time of each step (plan, copy, registration, delete, log) and
+// of the whole run, and cp's time for the same files beside the copy.
+// Confirmations are answered yes by a dialog seam that shows nothing.
+//
+// The rows are those the wizard would show for the 1,000 projects. A list
+// file read through the 16,384-byte key list gives only its first few
+// hundred keys (as the old program saw them), so the plan step here is the
+// planning of the copies; BuildMigrationPlan on the list file is timed too.
+
+#include "migration/MigrationRun.h"
+#include "platform/TextFile.h"
+#include "support/TempPrefix.h"
+#include "support/ThrowawayHome.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+class TYesDialogs : public IDialogs {
+public:
+    TYesDialogs() { SetDialogs(this); }
+    ~TYesDialogs() override { SetDialogs(nullptr); }
+    int MessageBox(HWND, const AnsiString&, const AnsiString&, unsigned style) override
+    {
+        return (style & 0x0F) == MB_YESNO ? IDYES : IDOK;
+    }
+    bool InputQuery(const AnsiString&, const AnsiString&, AnsiString&, std::size_t) override { return true; }
+    std::optional<AnsiString> OpenFile(const TOpenFileRequest&) override { return std::nullopt; }
+    TReplaceAnswer ConfirmReplace(HWND, const AnsiString&, const AnsiString&) override
+    {
+        return TReplaceAnswer::YesToAll;
+    }
+    bool ConfirmMakeDir(HWND, const AnsiString&) override { return true; }
+    bool ConfirmDeleteForGood(HWND, const AnsiString&) override { return false; }
+    void ProgressBegin(HWND, const AnsiString&, std::size_t) override {}
+    bool ProgressStep(const AnsiString&) override { return true; }
+    void ProgressEnd() override {}
+};
+
+constexpr int kProjects = 1000;
+const AnsiString kOrigin = "C:\\Program Files\\Pelmor\\";
+const AnsiString kTarget = "C:\\users\\u\\AppData\\Roaming\\Pelmor";
+
+void MakeInstallation(const TTempPrefix& prefix)
+{
+    std::string list = "[Lists]\r\n";
+    const std::string sibling(20 << 10, 's');
+    for (int i = 0; i < kProjects; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "project%04d", i);
+        const std::string base = prefix.HostOfC("C:\\Program Files\\Pelmor\\") + name;
+        WriteHostFile(base + ".prj", "[Project]\r\nName=" + std::string(name) +
+                                         "\r\nFirstCreatedDate=38353.5\r\nDestination=D:\\Backup\r\n"
+                                         "[ExecuteOption]\r\nAppointment=5\r\nTime0=0.5\r\n");
+        for (const char* ext : {".upd", ".log", ".tbl", ".tat"})
+            WriteHostFile(base + ext, sibling);
+        list += kOrigin + name + ".prj=1\r\n";
+    }
+    WriteHostFile(prefix.HostOfC("C:\\Program Files\\Pelmor\\_pelmor.prj"), list);
+}
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+void BM_MigrationSteps(benchmark::State& state)
+{
+    FreshThrowawayHome();
+    TYesDialogs dialogs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TTempPrefix prefix;
+        MakeInstallation(prefix);
+        TFileOperation floOpe;
+        floOpe.SetOptions({fofMultiDestFiles, fofSilent, fofAllowUndo, fofFilesOnly});
+
+        // cp on the same files, for scale.
+        const std::string cpTarget = prefix.DriveC() + "/cp-target";
+        const std::string command = "cp -p '" + prefix.DriveC() + "/Program Files/Pelmor/'project* '" + cpTarget + "/'";
+        fs::create_directories(cpTarget);
+        const auto cpStart = Clock::now();
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("cp failed");
+        const double cpSeconds = Seconds(Clock::now() - cpStart);
+        fs::remove_all(cpTarget);
+        state.ResumeTiming();
+
+        MigrationPlan rows;
+        for (int i = 0; i < kProjects; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "\\project%04d.prj", i);
+            rows.push_back({kOrigin + (name + 1), kTarget + name});
+        }
+        const auto t0 = Clock::now();
+        const auto listed = BuildMigrationPlan(kOrigin + "_pelmor.prj", kTarget);
+        const auto tList = Clock::now();
+        PlanCopies(rows, floOpe);
+        const auto t1 = Clock::now();
+        if (floOpe.CopyFiles() != 0)
+            state.SkipWithError("copy aborted");
+        const auto t2 = Clock::now();
+        RegisterProjects(rows, kTarget);
+        const auto t3 = Clock::now();
+        const int deleted = floOpe.DeleteFiles();
+        const auto t4 = Clock::now();
+        SaveLinesToFile(BuildMigrationLog(floOpe, deleted), kTarget + "\\tarvex.txt");
+        const auto t5 = Clock::now();
+
+        state.counters["list_rows"] = static_cast<double>(listed->size());
+        state.counters["list_s"] = Seconds(tList - t0);
+        state.counters["plan_s"] = Seconds(t1 - tList);
+        state.counters["copy_s"] = Seconds(t2 - t1);
+        state.counters["cp_s"] = cpSeconds;
+        state.counters["copy_vs_cp"] = Seconds(t2 - t1) / cpSeconds;
+        state.counters["register_s"] = Seconds(t3 - t2);
+        state.counters["delete_s"] = Seconds(t4 - t3);
+        state.counters["log_s"] = Seconds(t5 - t4);
+        state.counters["total_s"] = Seconds(t5 - t0);
+        state.counters["files"] = floOpe.FromFiles().Count();
+        state.PauseTiming();
+        FreshThrowawayHome();   // empty the trash before the prefix goes
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MigrationSteps)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
