@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 #include "platform/TextFile.h"
 
+#include "platform/HostFile.h"
 #include "platform/IniParse.h"
 #include "platform/WinPath.h"
 
@@ -25,6 +26,10 @@
 #include <utility>
 
 namespace {
+
+using hostfile::FolderOf;
+using hostfile::NameOf;
+using hostfile::TFd;
 
 // ---------------------------------------------------------------------------
 // Error texts
@@ -94,27 +99,6 @@ std::int64_t RealTimeNs()
 
 // Files beyond this are not read at all; reads give their defaults.
 constexpr std::uint64_t kMaxReadBytes = 1ull << 30;
-
-class TFd {
-public:
-    explicit TFd(int fd = -1) : fd_(fd) {}
-    ~TFd() { Close(); }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    int Close()
-    {
-        int rc = 0;
-        if (fd_ >= 0)
-            rc = ::close(fd_);
-        fd_ = -1;
-        return rc;
-    }
-
-private:
-    int fd_;
-};
 
 struct TFileBytes {
     std::string bytes;
@@ -358,20 +342,6 @@ TSnapshot Load(const AnsiString& fileName)
 
 // ---------------------------------------------------------------------------
 // Atomic replacement
-
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The file that a write replaces: a symbolic link's final target, so the
 // link itself stays. Gives errno on failure.

@@ -1,3 +1,4 @@
+#include "platform/HostFile.h"
 #include "platform/ShellFileOperation.h"
 
 #include "platform/SysUtils.h"
@@ -58,20 +59,6 @@ namespace {
 
 // ---------------------------------------------------------------------------
 // Host paths
-
-std::string HostFolderOf(const std::string& host)
-{
-    const auto slash = host.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : host.substr(0, slash);
-}
-
-std::string HostNameOf(const std::string& host)
-{
-    const auto slash = host.find_last_of('/');
-    return slash == std::string::npos ? host : host.substr(slash + 1);
-}
 
 bool EndsWithDelimiter(const AnsiString& path)
 {
@@ -137,10 +124,10 @@ public:
     // A name that this operation has just made.
     void Added(const std::string& hostPath)
     {
-        const std::string host = HostFolderOf(hostPath);
+        const std::string host = hostfile::FolderOf(hostPath);
         for (auto& [text, folder] : folders_) {
             if (folder.indexed && folder.host && *folder.host == host)
-                Note(folder, HostNameOf(hostPath));
+                Note(folder, hostfile::NameOf(hostPath));
         }
     }
 
@@ -305,26 +292,6 @@ private:
 // ---------------------------------------------------------------------------
 // Copying one file
 
-class TFd {
-public:
-    explicit TFd(int fd = -1) : fd_(fd) {}
-    ~TFd() { Close(); }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Get() const { return fd_; }
-    int Close()
-    {
-        int rc = 0;
-        if (fd_ >= 0)
-            rc = ::close(fd_);
-        fd_ = -1;
-        return rc;
-    }
-
-private:
-    int fd_;
-};
-
 enum class TCopyOutcome {
     Done,
     TargetTaken,      // a file appeared under the target's name meanwhile
@@ -381,7 +348,7 @@ bool WriteFully(int fd, const char* buffer, std::size_t length, off_t offset)
 // exclusively under a random suffix, so it never takes a name that exists.
 std::string TempTemplateFor(const std::string& targetHost)
 {
-    std::string name = HostNameOf(targetHost);
+    std::string name = hostfile::NameOf(targetHost);
     constexpr std::size_t kRoom = 255 - 1 - (sizeof(".pelmor-copy-XXXXXX") - 1);
     if (name.size() > kRoom) {
         std::size_t cut = kRoom;
@@ -389,7 +356,7 @@ std::string TempTemplateFor(const std::string& targetHost)
             --cut;   // never split a UTF-8 character
         name.resize(cut);
     }
-    const std::string folder = HostFolderOf(targetHost);
+    const std::string folder = hostfile::FolderOf(targetHost);
     return (folder == "/" ? "" : folder) + "/." + name + ".pelmor-copy-XXXXXX";
 }
 
@@ -428,7 +395,7 @@ public:
     int Open(const std::string& targetHost, bool replace)
     {
         if (!replace && CanLinkUnnamedFiles()) {
-            fd_ = ::open(HostFolderOf(targetHost).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+            fd_ = ::open(hostfile::FolderOf(targetHost).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
             if (fd_ >= 0)
                 return 0;
             // Not every file system (or kernel) has unnamed files.
@@ -541,7 +508,7 @@ private:
 // With replace false an existing target is never overwritten.
 TCopyResult CopyChecked(const std::string& sourceHost, const std::string& targetHost, bool replace)
 {
-    TFd source(::open(sourceHost.c_str(), O_RDONLY | O_CLOEXEC));
+    hostfile::TFd source(::open(sourceHost.c_str(), O_RDONLY | O_CLOEXEC));
     if (source.Get() < 0)
         return {TCopyOutcome::ReadFailed, errno};
     struct stat before {};
@@ -668,7 +635,7 @@ enum class TStep { Done, Skipped, Stop };
 // The name a file has on disk, as the user sees it.
 AnsiString DiskNameOf(const std::string& host, const AnsiString& windowsPath)
 {
-    if (auto ansi = Utf8ToAnsi(HostNameOf(host)))
+    if (auto ansi = Utf8ToAnsi(hostfile::NameOf(host)))
         return *ansi;
     return ExtractFileName(windowsPath);
 }
@@ -774,7 +741,7 @@ TStep TCopy::CopyOne(const TCopyItem& item)
     TStep step = TStep::Done;
     // A folder is made with the name as spelled, so the target's host path
     // stays what it was resolved to.
-    if (!EnsureFolder(target, HostFolderOf(*resolved), step))
+    if (!EnsureFolder(target, hostfile::FolderOf(*resolved), step))
         return step;
     std::string targetHost = *resolved;
 
@@ -997,7 +964,7 @@ void RunDelete(const SHFILEOPSTRUCTA& op, TRun& run)
         }
         const auto cannotDelete = [&] { return Ansi("ファイル ") + Quoted(item.windows) + Ansi(" を削除できません。"); };
         struct stat folder {};
-        if (::stat(HostFolderOf(item.host).c_str(), &folder) == 0 && IsReadOnlyFolder(folder)) {
+        if (::stat(hostfile::FolderOf(item.host).c_str(), &folder) == 0 && IsReadOnlyFolder(folder)) {
             run.Fail(cannotDelete() + Ansi("読み取り専用のフォルダにあります。"));
             return;
         }
