@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libglib2.0-dev libgtest-dev libgmock-dev
-          libbenchmark-dev fonts-ipafont-gothic clang libclang-rt-14-dev)
+          libbenchmark-dev fonts-ipafont-gothic qt6-translations-l10n clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -15,6 +15,10 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 {
     if (message == QLatin1String("This plugin does not support grabbing the mouse"))
         return;
+    // Nor can it tell a window manager a dialog's size hints; the dialogs
+    // still show, at the size Qt gives them.
+    if (message == QLatin1String("This plugin does not support propagateSizeHints()"))
+        return;
     if (previousHandler)
         previousHandler(type, context, message);
 }

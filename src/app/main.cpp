@@ -1,0 +1,37 @@
+// Start-up: the application, its title and icon, the Qt dialogs behind the
+// dialog seam, the main window on its first page, and the message loop.
+
+#include "platform/Dialogs.h"
+#include "ui/Application.h"
+#include "ui/Main.h"
+#include "ui/QtDialogs.h"
+
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+int main(int argc, char** argv)
+{
+    TApplication application(argc, argv);
+    InitResources();
+    SetApplicationTitle(Ansi("Pelmor v1.70 移行ツール"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pelmor/pelmor.xpm")));
+    // Message boxes and dialogs speak Japanese too: the window's font for
+    // all, and Qt's own texts (the file dialog's) in Japanese where Qt's
+    // translations are installed, whatever the desktop's language.
+    QApplication::setFont(UiFont());
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+
+    TQtDialogs dialogs;
+    SetDialogs(&dialogs);
+    int result = 0;
+    {
+        TfrmMain frmMain;
+        frmMain.show();
+        result = application.exec();
+    }
+    SetDialogs(nullptr);
+    return result;
+}

@@ -1,0 +1,312 @@
+#include "ui/QtDialogs.h"
+
+#include "platform/SysUtils.h"
+#include "platform/WinPath.h"
+#include "ui/OpenDialog.h"
+#include "ui/QtAnsi.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QValidator>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+QString U(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+struct TAnswerButton {
+    QString text;
+    QMessageBox::ButtonRole role;
+    int result;
+};
+
+// A message box with our own button texts; the result of the button
+// pressed, or closedResult when the box was closed without one.
+int Ask(QWidget* owner, const QString& caption, const QString& text, QMessageBox::Icon icon,
+        const std::vector<TAnswerButton>& buttons, std::size_t defaultIndex, int closedResult)
+{
+    QMessageBox box(owner);
+    box.setWindowTitle(caption);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setIcon(icon);
+    std::vector<std::pair<QAbstractButton*, int>> made;
+    for (const TAnswerButton& answer : buttons)
+        made.emplace_back(box.addButton(answer.text, answer.role), answer.result);
+    if (!made.empty())
+        box.setDefaultButton(static_cast<QPushButton*>(made[std::min(defaultIndex, made.size() - 1)].first));
+    box.exec();
+    for (const auto& [button, result] : made)
+        if (box.clickedButton() == button)
+            return result;
+    return closedResult;
+}
+
+const TAnswerButton kOk{QStringLiteral("OK"), QMessageBox::AcceptRole, IDOK};
+const TAnswerButton kCancel{U("キャンセル"), QMessageBox::RejectRole, IDCANCEL};
+const TAnswerButton kYes{U("はい(&Y)"), QMessageBox::YesRole, IDYES};
+const TAnswerButton kNo{U("いいえ(&N)"), QMessageBox::NoRole, IDNO};
+
+// ANSI text cut to at most maxLength bytes without splitting a character.
+AnsiString CutAnsi(const AnsiString& text, std::size_t maxLength)
+{
+    if (text.size() <= maxLength)
+        return text;
+    std::size_t n = maxLength;
+    if (n > 0 && IsTrailByte(text, n))
+        --n;
+    return text.substr(0, n);
+}
+
+// Lets through only what has a Shift-JIS form of at most maxLength bytes.
+class TAnsiValidator : public QValidator {
+public:
+    TAnsiValidator(std::size_t maxLength, QObject* parent) : QValidator(parent), FMaxLength(maxLength) {}
+    State validate(QString& input, int&) const override
+    {
+        const auto ansi = ToAnsi(input);
+        return ansi && ansi->size() <= FMaxLength ? Acceptable : Invalid;
+    }
+
+private:
+    std::size_t FMaxLength;
+};
+
+// The filter pairs "description|pattern;pattern|..." as Qt name filters.
+// The description is shown as it is; Qt reads the patterns from the
+// parenthesised tail, which the dialog hides. "*.*" means every file, as
+// on Windows, also a file without a dot.
+QStringList NameFilters(const AnsiString& filter)
+{
+    std::vector<AnsiString> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= filter.size(); ++i) {
+        if (i == filter.size() || (filter[i] == '|' && !IsTrailByte(filter, i))) {
+            parts.push_back(filter.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    QStringList filters;
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (QString pattern : ToQString(parts[i + 1]).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            pattern = pattern.trimmed();
+            patterns << (pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern);
+        }
+        if (patterns.isEmpty())
+            patterns << QStringLiteral("*");
+        filters << ToQString(parts[i]) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return filters;
+}
+
+} // namespace
+
+HWND WidgetHandle(QWidget* widget)
+{
+    return static_cast<HWND>(widget);
+}
+
+QWidget* HandleWidget(HWND handle)
+{
+    if (!handle)
+        return nullptr;
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget* w : widgets)
+        if (static_cast<HWND>(w) == handle)
+            return w;
+    return nullptr;
+}
+
+TQtDialogs::TQtDialogs() = default;
+
+TQtDialogs::~TQtDialogs()
+{
+    delete FProgress.data();
+}
+
+int TQtDialogs::MessageBox(HWND owner, const AnsiString& text, const AnsiString& caption, unsigned style)
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (style & 0xF0) {
+    case MB_ICONERROR: icon = QMessageBox::Critical; break;
+    case MB_ICONQUESTION: icon = QMessageBox::Question; break;
+    case MB_ICONWARNING: icon = QMessageBox::Warning; break;
+    case MB_ICONINFORMATION: icon = QMessageBox::Information; break;
+    default: break;
+    }
+    std::vector<TAnswerButton> buttons;
+    int closed = IDOK;
+    switch (style & 0x0F) {
+    case MB_OKCANCEL: buttons = {kOk, kCancel}; closed = IDCANCEL; break;
+    case MB_YESNOCANCEL: buttons = {kYes, kNo, kCancel}; closed = IDCANCEL; break;
+    case MB_YESNO: buttons = {kYes, kNo}; closed = IDNO; break;
+    default: buttons = {kOk}; break;
+    }
+    const std::size_t defaultIndex = (style & 0xF00) >> 8;
+    return Ask(HandleWidget(owner), ToQString(caption), ToDisplayText(text), icon, buttons, defaultIndex, closed);
+}
+
+bool TQtDialogs::InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString& value,
+                            std::size_t maxLength)
+{
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(ToQString(caption));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(ToDisplayText(prompt), &dialog);
+    label->setTextFormat(Qt::PlainText);
+    auto* edit = new QLineEdit(&dialog);
+    edit->setMinimumWidth(300);
+    edit->setValidator(new TAnsiValidator(maxLength, edit));
+    const QString shown = ToQString(value);
+    edit->setText(shown);
+    edit->selectAll();
+    label->setBuddy(edit);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(U("キャンセル"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    // The validator keeps out what has no Shift-JIS form; only a text left
+    // as it came can still be one (its bytes did not decode), and then the
+    // original bytes are the answer.
+    if (edit->text() == shown) {
+        value = CutAnsi(value, maxLength);
+        return true;
+    }
+    const auto typed = ToAnsi(edit->text());
+    if (!typed)
+        return false;
+    value = CutAnsi(*typed, maxLength);
+    return true;
+}
+
+std::optional<AnsiString> TQtDialogs::OpenFile(const TOpenFileRequest& request)
+{
+    QWidget* owner = HandleWidget(request.owner);
+    const QString title = ToQString(request.title);
+    // Qt's own dialog, the same on every desktop.
+    QFileDialog dialog(owner, title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode((request.options & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setSizeGripEnabled((request.options & OFN_ENABLESIZING) != 0);
+    const QStringList filters = NameFilters(request.filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.first());
+    }
+    if (!request.initialFile.empty()) {
+        if (const auto host = winpath::ToHostPath(request.initialFile)) {
+            const QFileInfo initial(QFile::decodeName(QByteArray::fromStdString(*host)));
+            if (initial.dir().exists())
+                dialog.setDirectory(initial.absolutePath());
+            dialog.selectFile(initial.fileName());
+        } else {
+            dialog.selectFile(ToQString(ExtractFileName(request.initialFile)));
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+
+    const QString chosen = dialog.selectedFiles().constFirst();
+    const std::string host = QFile::encodeName(chosen).toStdString();
+    if (auto windowsPath = winpath::ToWindowsPath(host))
+        return windowsPath;
+    // The program names files by Windows paths in Shift-JIS; a file that has
+    // no such path could be shown but never opened, copied or registered.
+    const QString reason = Utf8ToAnsi(host)
+                               ? U("このファイルはどのドライブにも含まれていないため，指定できません。")
+                               : U("このファイルのパスにはシフト JIS で表せない文字が含まれているため，指定できません。");
+    Ask(owner, title, reason + QStringLiteral("\n\n") + chosen, QMessageBox::Critical, {kOk}, 0, IDOK);
+    return std::nullopt;
+}
+
+TReplaceAnswer TQtDialogs::ConfirmReplace(HWND owner, const AnsiString& target, const AnsiString& source)
+{
+    const QString text = U("ファイル \"") + ToQString(target) + U("\" は既に存在します。\n\n") +
+                         U("次のファイルで置き換えますか？\n") + ToQString(source);
+    const int answer = Ask(HandleWidget(owner), U("ファイルの置き換えの確認"), text, QMessageBox::Question,
+                           {kYes, {U("すべて上書き(&A)"), QMessageBox::YesRole, 100}, kNo, kCancel}, 0, IDCANCEL);
+    switch (answer) {
+    case IDYES: return TReplaceAnswer::Yes;
+    case 100: return TReplaceAnswer::YesToAll;
+    case IDNO: return TReplaceAnswer::No;
+    default: return TReplaceAnswer::Cancel;
+    }
+}
+
+bool TQtDialogs::ConfirmMakeDir(HWND owner, const AnsiString& folder)
+{
+    const QString text = U("フォルダ \"") + ToQString(folder) + U("\" は存在しません。\n\n作成しますか？");
+    return Ask(HandleWidget(owner), U("フォルダの作成の確認"), text, QMessageBox::Question, {kYes, kNo}, 0, IDNO) ==
+           IDYES;
+}
+
+bool TQtDialogs::ConfirmDeleteForGood(HWND owner, const AnsiString& file)
+{
+    // Losing a file for good needs a deliberate Yes: No is the default.
+    const QString text = U("ファイル \"") + ToQString(file) +
+                         U("\" はごみ箱に移せません。\n\n元に戻せないように完全に削除しますか？");
+    return Ask(HandleWidget(owner), U("ファイルの削除の確認"), text, QMessageBox::Warning, {kYes, kNo}, 1, IDNO) ==
+           IDYES;
+}
+
+void TQtDialogs::ProgressBegin(HWND owner, const AnsiString& title, std::size_t total)
+{
+    ProgressEnd();
+    auto* progress = new QProgressDialog(HandleWidget(owner));
+    progress->setWindowTitle(title.empty() ? U("ファイルの操作") : ToQString(title));
+    progress->setCancelButtonText(U("キャンセル"));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setRange(0, static_cast<int>(std::min<std::size_t>(total, INT_MAX)));
+    progress->setValue(0);
+    progress->show();
+    FProgress = progress;
+    FProgressDone = 0;
+}
+
+bool TQtDialogs::ProgressStep(const AnsiString& file)
+{
+    if (!FProgress)
+        return true;
+    if (!file.empty())
+        FProgress->setLabelText(ToDisplayText(file));
+    // setValue lets the dialog paint and take the Cancel click.
+    FProgress->setValue(std::min(FProgressDone, FProgress->maximum()));
+    if (FProgressDone < INT_MAX)
+        ++FProgressDone;
+    return FProgress && !FProgress->wasCanceled();
+}
+
+void TQtDialogs::ProgressEnd()
+{
+    delete FProgress.data();
+    FProgress = nullptr;
+}
