@@ -55,8 +55,8 @@ std::set<std::string> Strays(const std::string& folder, const std::set<std::stri
 // and new sections now and then.
 void Step(TIniFile& ini, int i)
 {
-    const std::string section = "S" + std::to_string(i % 5 + i / 150);
-    const std::string key = "k" + std::to_string(i % 17);
+    const std::string section = std::string("S").append(std::to_string(i % 5 + i / 150));
+    const std::string key = std::string("k").append(std::to_string(i % 17));
     const std::string value = std::string(static_cast<std::size_t>((i * 131) % 900), static_cast<char>('a' + i % 26)) +
                               std::to_string(i);
     ini.WriteString(section, key, value);
