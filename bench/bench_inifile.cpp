@@ -51,17 +51,22 @@ TListFile& ListFile()
     return file;
 }
 
+// Every key read one at a time, as the project manager reads them.
+void ReadEveryKey(benchmark::State& state, const TListFile& file)
+{
+    int listed = 0;
+    for (const AnsiString& key : file.keys)
+        listed += TIniFile(file.name).ReadBool("Lists", key, false);
+    if (listed != 1000)
+        state.SkipWithError("a key was not read");
+    benchmark::DoNotOptimize(listed);
+}
+
 void BM_ReadEveryKey(benchmark::State& state)
 {
     const TListFile& file = ListFile();
-    for (auto _ : state) {
-        int listed = 0;
-        for (const AnsiString& key : file.keys)
-            listed += TIniFile(file.name).ReadBool("Lists", key, false);
-        if (listed != 1000)
-            state.SkipWithError("a key was not read");
-        benchmark::DoNotOptimize(listed);
-    }
+    for (auto _ : state)
+        ReadEveryKey(state, file);
     state.counters["reads"] = benchmark::Counter(1000.0 * static_cast<double>(state.iterations()),
                                                  benchmark::Counter::kIsRate);
 }
@@ -106,12 +111,7 @@ void BM_ReadEveryKeyAfterWrite(benchmark::State& state)
         state.PauseTiming();
         TIniFile(file.name).WriteBool("Lists", file.keys.front(), true);
         state.ResumeTiming();
-        int listed = 0;
-        for (const AnsiString& key : file.keys)
-            listed += TIniFile(file.name).ReadBool("Lists", key, false);
-        if (listed != 1000)
-            state.SkipWithError("a key was not read");
-        benchmark::DoNotOptimize(listed);
+        ReadEveryKey(state, file);
     }
 }
 BENCHMARK(BM_ReadEveryKeyAfterWrite)->Unit(benchmark::kMillisecond);

@@ -15,9 +15,9 @@ namespace {
 
 constexpr int kRows = 10'000;
 
-struct TShownList {
-    TShownList()
-    {
+// Two auto-sized columns and kRows rows of origin and target paths.
+void FillRows(TZDnDListView& list)
+{
         list.Columns().Add()->SetAutoSize(true);
         list.Columns().Add()->SetAutoSize(true);
         for (int i = 0; i < kRows; ++i) {
@@ -26,6 +26,12 @@ struct TShownList {
             row->SubItems().Add("C:\\users\\me\\AppData\\Roaming\\Pelmor\\project" +
                                 std::to_string(i) + ".prj");
         }
+}
+
+struct TShownList {
+    TShownList()
+    {
+        FillRows(list);
         list.setGeometry(100, 100, 465, 181);
         list.show();
         (void)QTest::qWaitForWindowExposed(&list);
@@ -40,14 +46,7 @@ void BM_Fill(benchmark::State& state)
 {
     for (auto _ : state) {
         TZDnDListView list;
-        list.Columns().Add()->SetAutoSize(true);
-        list.Columns().Add()->SetAutoSize(true);
-        for (int i = 0; i < kRows; ++i) {
-            TListItem* row = list.Items().Add();
-            row->SetCaption("C:\\Program Files\\Pelmor\\project" + std::to_string(i) + ".prj");
-            row->SubItems().Add("C:\\users\\me\\AppData\\Roaming\\Pelmor\\project" +
-                                std::to_string(i) + ".prj");
-        }
+        FillRows(list);
         benchmark::DoNotOptimize(list.Items().Count());
     }
 }

@@ -64,10 +64,6 @@ protected:
         return {rows, target, deleteOriginals, &floOpe, kMainWindow, [this] { ++terminated; }};
     }
 
-    void AnswerConfirmation(int answer) { dialogs.messageAnswers.push_back(answer); }
-
-    std::vector<AnsiString> Strings(const TStrings& list) const { return {list.begin(), list.end()}; }
-
     void ExpectMessage(std::size_t i, const AnsiString& text, const AnsiString& caption, unsigned style) const
     {
         ASSERT_LT(i, dialogs.messages.size());

@@ -146,7 +146,10 @@ TEST(ListView, IsAFlatReportWithSharedColumnWidths)
 
 // ------------------------------------------------------------------ selection and hit-testing
 
-class ShownList : public testing::Test {
+// A list of the rows A to F, shown, that must leave no button pressed, no
+// cursor set and no mouse grab behind.
+template <typename TList>
+class ShownListOf : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -161,8 +164,10 @@ protected:
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     }
-    TListView list;
+    TList list;
 };
+
+using ShownList = ShownListOf<TListView>;
 
 TEST_F(ShownList, SelectedIsTheFirstInIndexOrderAndFocusIsSeparate)
 {
@@ -331,21 +336,8 @@ private:
     }
 };
 
-class Drag : public testing::Test {
+class Drag : public ShownListOf<TRecordingList> {
 protected:
-    void SetUp() override
-    {
-        list.Columns().Add()->SetAutoSize(true);
-        for (char c : std::string("ABCDEF"))
-            list.Items().Add()->SetCaption(std::string(1, c));
-        ShowAt(list, QRect(100, 100, 300, 200));
-    }
-    void TearDown() override
-    {
-        ReleaseAllButtons(list);
-        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
-    }
     Qt::CursorShape Cursor() const
     {
         const QCursor* cursor = QGuiApplication::overrideCursor();
@@ -353,8 +345,6 @@ protected:
     }
     // A client point of this list that lies on no window at all.
     QPoint Nowhere() const { return list.viewport()->mapFromGlobal(QPoint(20, 20)); }
-
-    TRecordingList list;
 };
 
 TEST_F(Drag, DropReachesTheTargetBeforeTheSourceHearsTheEnd)
