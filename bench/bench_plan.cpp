@@ -36,6 +36,10 @@ void* operator new(std::size_t size)
     return reinterpret_cast<char*>(block) + sizeof(std::max_align_t);
 }
 
+// This is the replacement of operator delete itself: the block it frees
+// came from malloc in the operator new above, which GCC cannot see.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept
 {
     if (!p)
@@ -44,6 +48,8 @@ void operator delete(void* p) noexcept
     liveBytes -= *block;
     std::free(block);
 }
+
+#pragma GCC diagnostic pop
 
 void operator delete(void* p, std::size_t) noexcept
 {
