@@ -1,7 +1,9 @@
 #pragma once
-// The root object class and the notification hook form.
+// The root object class, the notification hook form and the file-creation
+// error.
 
 #include <functional>
+#include <stdexcept>
 
 // The root of the product's own classes, so a hook can name its sender.
 class TObject {
@@ -19,3 +21,10 @@ inline void Notify(const TNotifyEvent& hook, TObject* sender)
     if (hook)
         hook(sender);
 }
+
+// A file that could not be created or replaced; what() is the message in
+// ANSI bytes: ファイル "<path>". <reason> を作成できません.
+class EFCreateError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};

@@ -1,4 +1,5 @@
 #include "platform/IniFile.h"
+
 #include "platform/TextFile.h"
 
 #include "platform/HostFile.h"
@@ -18,17 +19,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <unordered_map>
 #include <utility>
 
 namespace {
 
-using hostfile::FolderOf;
-using hostfile::NameOf;
 using hostfile::TFd;
 
 // ---------------------------------------------------------------------------
@@ -43,26 +40,6 @@ const AnsiString& WriteErrorSuffix()
 [[noreturn]] void RaiseWriteError(const AnsiString& fileName)
 {
     throw EIniFileException(fileName + WriteErrorSuffix());
-}
-
-AnsiString SystemErrorText(int err)
-{
-    const std::string text = std::generic_category().message(err);
-    if (auto ansi = Utf8ToAnsi(text))
-        return *ansi;
-    AnsiString ascii;
-    for (char c : text)
-        if (static_cast<unsigned char>(c) < 0x80)
-            ascii += c;
-    return ascii;
-}
-
-[[noreturn]] void RaiseCreateError(const AnsiString& fileName, int err)
-{
-    static const AnsiString head = Ansi("ファイル \"");
-    static const AnsiString middle = Ansi("\". ");
-    static const AnsiString tail = Ansi(" を作成できません");
-    throw EFCreateError(head + fileName + middle + SystemErrorText(err) + tail);
 }
 
 // ---------------------------------------------------------------------------
@@ -105,39 +82,35 @@ struct TFileBytes {
     struct stat st {};
 };
 
-// The whole of a regular file; errno is set when it gives nothing. O_NONBLOCK
-// keeps a FIFO put in the file's place from stalling the program.
-std::optional<TFileBytes> ReadRegularFile(const std::string& path)
+// The whole of a regular file. O_NONBLOCK keeps a FIFO put in the file's
+// place from stalling the program.
+hostfile::TResult<TFileBytes> ReadRegularFile(const std::string& path)
 {
+    using hostfile::LastError;
+    using hostfile::TError;
     TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd.Valid())
-        return std::nullopt;
+        return LastError(path);
     TFileBytes file;
     if (::fstat(fd.Get(), &file.st) != 0)
-        return std::nullopt;
-    if (!S_ISREG(file.st.st_mode)) {
-        errno = S_ISDIR(file.st.st_mode) ? EISDIR : EINVAL;
-        return std::nullopt;
-    }
-    if (static_cast<std::uint64_t>(file.st.st_size) > kMaxReadBytes) {
-        errno = EFBIG;
-        return std::nullopt;
-    }
+        return LastError(path);
+    if (!S_ISREG(file.st.st_mode))
+        return TError {S_ISDIR(file.st.st_mode) ? EISDIR : EINVAL, path};
+    if (static_cast<std::uint64_t>(file.st.st_size) > kMaxReadBytes)
+        return TError {EFBIG, path};
     file.bytes.resize(static_cast<std::size_t>(file.st.st_size));
     std::size_t used = 0;
     for (;;) {
         if (used == file.bytes.size()) {
-            if (file.bytes.size() >= kMaxReadBytes) {
-                errno = EFBIG;
-                return std::nullopt;
-            }
+            if (file.bytes.size() >= kMaxReadBytes)
+                return TError {EFBIG, path};
             file.bytes.resize(std::max<std::size_t>(file.bytes.size() * 2, 4096));   // it grew meanwhile
         }
         const ssize_t n = ::read(fd.Get(), file.bytes.data() + used, file.bytes.size() - used);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return std::nullopt;
+            return LastError(path);
         }
         if (n == 0)
             break;
@@ -341,83 +314,7 @@ TSnapshot Load(const AnsiString& fileName)
 }
 
 // ---------------------------------------------------------------------------
-// Atomic replacement
-
-// The file that a write replaces: a symbolic link's final target, so the
-// link itself stays. Gives errno on failure.
-std::optional<std::string> FollowLinks(std::string path, int& err)
-{
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return path;
-        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
-        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-        if (n < 0) {
-            err = errno;
-            return std::nullopt;
-        }
-        target.resize(static_cast<std::size_t>(n));
-        if (target.empty() || target[0] != '/') {
-            const std::string folder = FolderOf(path);
-            target = (folder == "/" ? "" : folder) + "/" + target;
-        }
-        path = std::move(target);
-    }
-    err = ELOOP;
-    return std::nullopt;
-}
-
-std::string RandomSuffix()
-{
-    static std::mutex mutex;
-    static std::mt19937_64 engine {std::random_device {}() ^ (static_cast<std::uint64_t>(::getpid()) << 32)};
-    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::lock_guard lock(mutex);
-    std::string s(6, '\0');
-    for (char& c : s)
-        c = kChars[engine() % (sizeof(kChars) - 1)];
-    return s;
-}
-
-// A new, empty file beside target whose name no settings file can have.
-// Created with 0666 so that the umask decides, as for any new file.
-int CreateTempBeside(const std::string& target, std::string& tempPath)
-{
-    constexpr std::size_t kNameMax = 255;
-    static const std::string kTag = ".pelmor-tmp-";
-    std::string base = NameOf(target);
-    const std::size_t room = kNameMax - 1 - kTag.size() - 6;
-    if (base.size() > room)
-        base.resize(room);
-    const std::string folder = FolderOf(target);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = (folder == "/" ? "" : folder) + "/." + base + kTag + RandomSuffix();
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-bool NobodyMayWrite(const struct stat& st)
-{
-    return (st.st_mode & 0222) == 0;
-}
+// Replacing a file
 
 // A file's new content: what it keeps before the change, the new bytes,
 // and what it keeps after them.
@@ -433,88 +330,36 @@ struct TReplaced {
     TFileId id;
 };
 
-// Replaces the file at path with the content that make() gives from the
-// current one (nullopt: there is none yet), through a temporary file renamed
-// over it; the old file stays untouched on failure. readOld: the new content
-// depends on the old one. Returns errno on failure.
+// Replaces the file at path with the pieces that make() gives from its
+// current content (nullopt: there is none yet); the old file stays
+// untouched on failure. readOld: the new content depends on the old one.
 template <typename Make>
-int ReplaceFile(const std::string& path, bool readOld, Make&& make, TReplaced& done)
+hostfile::TStatus ReplaceFile(const std::string& path, bool readOld, Make&& make, TReplaced& done)
 {
-    int err = 0;
-    const auto target = FollowLinks(path, err);
+    auto target = hostfile::PrepareReplace(path);
     if (!target)
-        return err;
-
-    struct stat old {};
-    bool exists = false;
-    if (::stat(target->c_str(), &old) == 0) {
-        if (!S_ISREG(old.st_mode))
-            return S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
-        // Read-only as the file's attribute would make it, whoever asks.
-        if (NobodyMayWrite(old))
-            return EACCES;
-        exists = true;
-    } else if (errno != ENOENT) {
-        return errno;
-    }
-
-    struct stat folder {};
-    if (::stat(FolderOf(*target).c_str(), &folder) != 0)
-        return errno;
-    if (!S_ISDIR(folder.st_mode))
-        return ENOTDIR;
-    if (NobodyMayWrite(folder))
-        return EACCES;
+        return target.Error();
 
     std::string oldBytes;
-    if (exists && readOld) {
-        auto file = ReadRegularFile(*target);
+    if (target->exists && readOld) {
+        auto file = ReadRegularFile(target->path);
         if (!file)
-            return errno;
+            return file.Error();
         oldBytes = std::move(file->bytes);
     }
-    const auto content = make(exists ? std::optional<std::string_view>(oldBytes) : std::nullopt);
-
-    std::string tempPath;
-    TFd fd(CreateTempBeside(*target, tempPath));
-    if (!fd.Valid())
-        return errno;
-    const auto fail = [&](int e) {
-        fd.Close();
-        ::unlink(tempPath.c_str());
-        return e;
-    };
-    if (!WriteAll(fd.Get(), content.before) || !WriteAll(fd.Get(), content.insert) ||
-        !WriteAll(fd.Get(), content.after))
-        return fail(errno);
-    if (exists) {
-        // Owner first: a change of owner clears the set-id bits.
-        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-            [[maybe_unused]] const int ignored = ::fchown(fd.Get(), old.st_uid, old.st_gid);
-        }
-        if (::fchmod(fd.Get(), old.st_mode & 07777) != 0)
-            return fail(errno);
-    }
-    // No flush to disk per write: the rename replaces the file as a whole,
-    // so a program that dies at any moment leaves the old content or the
-    // new, and the file system writes a file renamed over another before
-    // the rename itself (ext4's auto_da_alloc). A flush costs some 10 ms
-    // here, a thousand times over when a migration registers its projects.
-    if (::rename(tempPath.c_str(), target->c_str()) != 0)
-        return fail(errno);
-
-    struct stat now {};
-    const bool haveStatus = ::fstat(fd.Get(), &now) == 0;
-    fd.Close();
+    const auto content = make(target->exists ? std::optional<std::string_view>(oldBytes) : std::nullopt);
+    auto placed = hostfile::ReplaceWith(*target, {content.before, content.insert, content.after});
+    if (!placed)
+        return placed.Error();
 
     const std::size_t size = content.before.size() + content.insert.size() + content.after.size();
-    if (haveStatus && size <= kMaxParsedBytes) {
+    if (size <= kMaxParsedBytes) {
         done.bytes.emplace();
         done.bytes->reserve(size);
         done.bytes->append(content.before).append(content.insert).append(content.after);
-        done.id = IdOf(now);
+        done.id = IdOf(*placed);
     }
-    return 0;
+    return {};
 }
 
 // After a write the next read need not parse what was just written.
@@ -583,12 +428,12 @@ void TIniFile::WriteString(const AnsiString& section, const AnsiString& key, con
 
     const std::string encoded = ini::EncodeValue(value);
     TReplaced written;
-    const int err = ReplaceFile(*path, true, [&](std::optional<std::string_view> old) {
+    const auto replaced = ReplaceFile(*path, true, [&](std::optional<std::string_view> old) {
         const std::string_view text = old.value_or(std::string_view());
         ini::TEdit edit = ini::PlanWrite(text, sectionName, keyName, encoded);
         return TNewContent {text.substr(0, edit.pos), std::move(edit.insert), text.substr(edit.pos + edit.length)};
     }, written);
-    if (err != 0)
+    if (!replaced)
         RaiseWriteError(fileName_);
     KeepWritten(*path, std::move(written));
 }
@@ -679,20 +524,6 @@ bool TIniView::SameContent(const TIniView& other) const
 bool TIniView::ValueExists(const AnsiString& section, const AnsiString& key) const
 {
     return content_->file.KeyListed(ini::NormalizeName(section), ini::NormalizeName(key));
-}
-
-void SaveFileContents(const AnsiString& fileName, std::string_view first, std::string_view second)
-{
-    const auto path = winpath::ToHostPath(fileName);
-    if (!path)
-        RaiseCreateError(fileName, ENOENT);
-    TReplaced written;
-    const int err = ReplaceFile(*path, false, [&](std::optional<std::string_view>) {
-        return TNewContent {first, std::string(second), {}};
-    }, written);
-    if (err != 0)
-        RaiseCreateError(fileName, err);
-    KeepWritten(*path, std::move(written));
 }
 
 void SaveCommentHeader(const AnsiString& fileName, const AnsiString& header)

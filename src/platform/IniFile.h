@@ -4,6 +4,7 @@
 // keeps nothing open; reading never fails, writing raises the errors below.
 
 #include "platform/AnsiString.h"
+#include "platform/Classes.h"
 #include "platform/SysUtils.h"
 
 #include <chrono>
@@ -13,11 +14,6 @@
 
 // what() is the message in ANSI bytes.
 class EIniFileException : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-class EFCreateError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };

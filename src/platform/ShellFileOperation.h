@@ -9,11 +9,7 @@
 #include "platform/AnsiString.h"
 #include "platform/Dialogs.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <string>
-#include <sys/types.h>
 #include <vector>
 
 // Operation codes.
@@ -53,15 +49,3 @@ int SHFileOperationA(SHFILEOPSTRUCTA* operation);
 
 // The entries of a list in the joined form; a null pointer is an empty list.
 std::vector<AnsiString> SplitJoinedFileList(const char* joined);
-
-namespace shellfileop {
-
-// Test seam: called after each piece of a file has been written to its
-// temporary copy and before that piece is read back and compared with the
-// source. A test may change the temporary file through the descriptor.
-// tempHostPath is empty while the copy is an unnamed file.
-using TPieceWrittenHook =
-    std::function<void(int tempFd, const std::string& tempHostPath, off_t offset, std::size_t length)>;
-void SetPieceWrittenHook(TPieceWrittenHook hook);
-
-} // namespace shellfileop

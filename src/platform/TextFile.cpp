@@ -1,5 +1,35 @@
 #include "platform/TextFile.h"
 
+#include "platform/Classes.h"
+#include "platform/HostFile.h"
+#include "platform/WinPath.h"
+
+#include <system_error>
+
+namespace {
+
+AnsiString SystemErrorText(int err)
+{
+    const std::string text = std::generic_category().message(err);
+    if (auto ansi = Utf8ToAnsi(text))
+        return *ansi;
+    AnsiString ascii;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x80)
+            ascii += c;
+    return ascii;
+}
+
+[[noreturn]] void RaiseCreateError(const AnsiString& fileName, int err)
+{
+    static const AnsiString head = Ansi("ファイル \"");
+    static const AnsiString middle = Ansi("\". ");
+    static const AnsiString tail = Ansi(" を作成できません");
+    throw EFCreateError(head + fileName + middle + SystemErrorText(err) + tail);
+}
+
+} // namespace
+
 void SaveLinesToFile(const std::vector<AnsiString>& lines, const AnsiString& fileName)
 {
     AnsiString text;
@@ -8,4 +38,16 @@ void SaveLinesToFile(const std::vector<AnsiString>& lines, const AnsiString& fil
         text += "\r\n";
     }
     SaveFileContents(fileName, text);
+}
+
+void SaveFileContents(const AnsiString& fileName, std::string_view first, std::string_view second)
+{
+    const auto path = winpath::ToHostPath(fileName);
+    if (!path)
+        RaiseCreateError(fileName, ENOENT);
+    auto target = hostfile::PrepareReplace(*path);
+    if (!target)
+        RaiseCreateError(fileName, target.Error().code);
+    if (auto placed = hostfile::ReplaceWith(*target, {first, second}); !placed)
+        RaiseCreateError(fileName, placed.Error().code);
 }

@@ -1,24 +1,276 @@
 #include "platform/Trash.h"
 
-#include <gio/gio.h>
+#include "platform/HostCalls.h"
+#include "platform/HostFile.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <utility>
+
+// Written here rather than through GIO's g_file_trash: GIO moves the file
+// even when writing its record failed, and does not say under which name
+// the file went, so a file left without a record could be neither found
+// nor put back. Here the record comes first, under a name reserved by
+// creating it, and every step is checked.
 
 namespace trash {
 
-// GIO, not QFile::moveToTrash: Qt 6.4 was seen to create files/ and info/
-// in the current folder when ~/.local/share was missing. GIO creates the
-// trash folder with its parents and picks a free name inside it.
-bool MoveToTrash(const std::string& hostPath, std::string* reason)
+namespace {
+
+using hostfile::LastError;
+using hostfile::TError;
+using hostfile::TResult;
+using hostfile::TStatus;
+
+std::string DataHome()
 {
-    GFile* file = g_file_new_for_path(hostPath.c_str());
-    GError* error = nullptr;
-    const bool moved = g_file_trash(file, nullptr, &error);
-    g_object_unref(file);
-    if (error) {
-        if (reason)
-            *reason = error->message ? error->message : "";
-        g_error_free(error);
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+        return xdg;
+    std::string home;
+    if (const char* env = std::getenv("HOME"); env && *env)
+        home = env;
+    else if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir)
+        home = pw->pw_dir;
+    else
+        home = "/";
+    return hostfile::Join(home, ".local/share");
+}
+
+// The device of a path, or of its nearest existing folder.
+dev_t DeviceOf(std::string path)
+{
+    struct stat st {};
+    while (::stat(path.c_str(), &st) != 0) {
+        const std::string parent = hostfile::FolderOf(path);
+        if (parent == path)
+            return 0;
+        path = parent;
     }
-    return moved;
+    return st.st_dev;
+}
+
+// The top folder of the file system that holds an entry of folder.
+std::string TopFolderOf(std::string folder, dev_t device)
+{
+    while (folder != "/") {
+        const std::string parent = hostfile::FolderOf(folder);
+        struct stat st {};
+        if (::stat(parent.c_str(), &st) != 0 || st.st_dev != device)
+            break;
+        folder = parent;
+    }
+    return folder;
+}
+
+// A trash folder of our own: a real folder, not a link, and ours.
+TStatus CheckOwnFolder(const std::string& folder)
+{
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0)
+        return LastError(folder);
+    if (!S_ISDIR(st.st_mode))
+        return TError {ENOTDIR, folder};
+    if (st.st_uid != ::geteuid())
+        return TError {EPERM, folder};
+    return {};
+}
+
+TStatus MakeTrashFolders(const std::string& root)
+{
+    for (const char* sub : {"files", "info"})
+        if (auto made = hostfile::MakeFolders(hostfile::Join(root, sub), 0700); !made)
+            return made;
+    return {};
+}
+
+struct TTrashFolder {
+    std::string root;     // holds files/ and info/
+    std::string topdir;   // empty for the home trash, whose records hold absolute paths
+};
+
+// The trash that takes an entry: the home trash when it is on the entry's
+// file system, otherwise the trash at the top of that file system, so that
+// the entry only changes its name and never has to be copied.
+TResult<TTrashFolder> TrashFor(const std::string& hostPath, dev_t device)
+{
+    const std::string home = hostfile::Join(DataHome(), "Trash");
+    if (DeviceOf(home) == device) {
+        if (auto made = MakeTrashFolders(home); !made)
+            return made.Error();
+        return TTrashFolder {home, {}};
+    }
+    const std::string top = TopFolderOf(hostfile::FolderOf(hostPath), device);
+    const std::string uid = std::to_string(::geteuid());
+    // A trash the administrator made for everyone: sticky, not a link.
+    const std::string shared = hostfile::Join(top, ".Trash");
+    struct stat st {};
+    if (::lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) != 0) {
+        const std::string root = hostfile::Join(shared, uid);
+        if (hostfile::MakeFolders(root, 0700) && CheckOwnFolder(root) && MakeTrashFolders(root))
+            return TTrashFolder {root, top};
+    }
+    const std::string root = hostfile::Join(top, ".Trash-" + uid);
+    if (::lstat(root.c_str(), &st) != 0 && hostfile::sys::Mkdir(root.c_str(), 0700) != 0 && errno != EEXIST)
+        return LastError(root);
+    if (auto own = CheckOwnFolder(root); !own)
+        return own.Error();
+    if (auto made = MakeTrashFolders(root); !made)
+        return made.Error();
+    return TTrashFolder {root, top};
+}
+
+// The Path value of a record: every byte but the unreserved ones and "/"
+// percent-escaped, as in a URL.
+std::string Escaped(const std::string& path)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : path) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain) {
+            out += ch;
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string DeletionDate()
+{
+    const std::time_t now = std::time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
+}
+
+// The n-th name to try for an entry in the trash: "a.prj", "a.2.prj",
+// "a.3.prj", ... short enough to take ".trashinfo" after it.
+std::string TrashName(std::string name, int n)
+{
+    constexpr std::size_t kRoom = 255 - sizeof(".trashinfo") - 8;
+    if (name.size() > kRoom) {
+        std::size_t cut = kRoom;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;   // never split a UTF-8 character
+        name.resize(cut);
+    }
+    if (n == 1)
+        return name;
+    const std::size_t dot = name.find_last_of('.');
+    const std::string number = "." + std::to_string(n);
+    if (dot == std::string::npos || dot == 0)
+        return name + number;
+    return name.substr(0, dot) + number + name.substr(dot);
+}
+
+} // namespace
+
+TTrashBatch::~TTrashBatch()
+{
+    for (const TEntry& entry : entries_)
+        if (entry.state == TEntry::Prepared)
+            hostfile::sys::Unlink(entry.record.c_str());
+}
+
+TResult<std::size_t> TTrashBatch::Prepare(const std::string& hostPath)
+{
+    struct stat st {};
+    if (::lstat(hostPath.c_str(), &st) != 0)
+        return LastError(hostPath);
+    auto trash = TrashFor(hostPath, st.st_dev);
+    if (!trash)
+        return trash.Error();
+    const std::string original =
+        trash->topdir.empty() ? hostPath
+                              : hostPath.substr(trash->topdir == "/" ? 1 : trash->topdir.size() + 1);
+    const std::string text = "[Trash Info]\nPath=" + Escaped(original) + "\nDeletionDate=" + DeletionDate() + "\n";
+
+    const std::string name = hostfile::NameOf(hostPath);
+    for (int n = 1; n < 10000; ++n) {
+        const std::string candidate = TrashName(name, n);
+        TEntry entry {hostPath, hostfile::Join(hostfile::Join(trash->root, "info"), candidate + ".trashinfo"),
+                      hostfile::Join(hostfile::Join(trash->root, "files"), candidate)};
+        struct stat taken {};
+        if (::lstat(entry.place.c_str(), &taken) == 0)
+            continue;
+        // Creating the record reserves the name.
+        hostfile::TFd fd(hostfile::sys::Open(entry.record.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                                             0600));
+        if (!fd.Valid()) {
+            if (errno == EEXIST)
+                continue;
+            return LastError(entry.record);
+        }
+        TStatus written = hostfile::WriteAll(fd.Get(), text, entry.record);
+        if (written && fd.Close() != 0)
+            written = LastError(entry.record);
+        if (!written) {
+            fd.Close();
+            hostfile::sys::Unlink(entry.record.c_str());
+            return written.Error();
+        }
+        entries_.push_back(std::move(entry));
+        return entries_.size() - 1;
+    }
+    return TError {EEXIST, trash->root};
+}
+
+TStatus TTrashBatch::FlushRecords()
+{
+    std::vector<std::string> records;
+    for (const TEntry& entry : entries_)
+        if (entry.state == TEntry::Prepared)
+            records.push_back(entry.record);
+    return hostfile::Flush(records);
+}
+
+TStatus TTrashBatch::Move(std::size_t index)
+{
+    TEntry& entry = entries_.at(index);
+    if (hostfile::sys::RenameNoReplace(entry.original.c_str(), entry.place.c_str()) != 0) {
+        const TError error = LastError(entry.original);
+        if (hostfile::sys::Unlink(entry.record.c_str()) == 0)
+            entry.state = TEntry::Dropped;
+        return error;
+    }
+    entry.state = TEntry::Moved;
+    return {};
+}
+
+TStatus TTrashBatch::FlushMoves()
+{
+    std::vector<std::string> places;
+    for (const TEntry& entry : entries_) {
+        if (entry.state == TEntry::Moved) {
+            places.push_back(entry.place);
+            places.push_back(entry.original);
+        }
+    }
+    return hostfile::Flush(places);
+}
+
+TStatus MoveToTrash(const std::string& hostPath)
+{
+    TTrashBatch batch;
+    auto entry = batch.Prepare(hostPath);
+    if (!entry)
+        return entry.Error();
+    if (auto flushed = batch.FlushRecords(); !flushed)
+        return flushed;
+    return batch.Move(*entry);
 }
 
 } // namespace trash

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
-#include <mutex>
 #include <vector>
 
 namespace winpath {
@@ -45,8 +44,6 @@ struct TDriveCache {
     bool valid = false;
     TDriveTable table;
 };
-
-std::mutex driveMutex;
 
 TDriveTable LoadDrives(const std::string& devices, bool haveDevices)
 {
@@ -103,22 +100,12 @@ std::string Join(const std::string& folder, const std::string& name)
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-std::string FoldAsciiName(std::string_view name)
-{
-    std::string folded(name);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return folded;
-}
-
-// A folder's names by their ASCII-folded form, the smallest by byte order
-// where several fold alike, so the choice is stable.
+// A folder's index with the status it was read under.
 struct TFolderIndex {
     dev_t dev = 0;
     ino_t ino = 0;
     timespec mtime {};
-    std::unordered_map<std::string, std::string> names;
+    TNameIndex names;
 };
 
 // Folders read lately: a lookup of a name that is still to be created
@@ -130,44 +117,26 @@ public:
         struct stat st {};
         if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             return std::nullopt;
-        std::lock_guard lock(mutex_);
         auto it = indexes_.find(folder);
         const bool current = it != indexes_.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
                              it->second.mtime.tv_sec == st.st_mtim.tv_sec &&
                              it->second.mtime.tv_nsec == st.st_mtim.tv_nsec;
-        if (!current) {
-            TFolderIndex index {st.st_dev, st.st_ino, st.st_mtim, {}};
-            if (!Read(folder, index.names))
-                return std::nullopt;
-            // A change within the same timestamp tick would keep the folder's
-            // time: a folder changed that recently is read again next time.
-            if (!RecentlyChanged(st.st_mtim)) {
-                if (indexes_.size() >= kMaxFolders)
-                    indexes_.clear();
-                it = indexes_.insert_or_assign(folder, std::move(index)).first;
-            } else {
-                return Lookup(index, name);
-            }
-        }
-        return Lookup(it->second, name);
+        if (current)
+            return it->second.names.Find(name);
+        TFolderIndex index {st.st_dev, st.st_ino, st.st_mtim, {}};
+        if (!index.names.Read(folder))
+            return std::nullopt;
+        // A change within the same timestamp tick would keep the folder's
+        // time: a folder changed that recently is read again next time.
+        if (RecentlyChanged(st.st_mtim))
+            return index.names.Find(name);
+        if (indexes_.size() >= kMaxFolders)
+            indexes_.clear();
+        return indexes_.insert_or_assign(folder, std::move(index)).first->second.names.Find(name);
     }
 
 private:
     static constexpr std::size_t kMaxFolders = 64;
-
-    static bool Read(const std::string& folder, std::unordered_map<std::string, std::string>& names)
-    {
-        DIR* dir = opendir(folder.c_str());
-        if (!dir)
-            return false;
-        while (const dirent* entry = readdir(dir)) {
-            auto [it, added] = names.try_emplace(FoldAsciiName(entry->d_name), entry->d_name);
-            if (!added && it->second > entry->d_name)
-                it->second = entry->d_name;
-        }
-        closedir(dir);
-        return true;
-    }
 
     static bool RecentlyChanged(const timespec& mtime)
     {
@@ -177,15 +146,6 @@ private:
         return ageMs < 50;
     }
 
-    static std::optional<std::string> Lookup(const TFolderIndex& index, const std::string& name)
-    {
-        const auto found = index.names.find(FoldAsciiName(name));
-        if (found == index.names.end())
-            return std::nullopt;
-        return found->second;
-    }
-
-    std::mutex mutex_;
     std::unordered_map<std::string, TFolderIndex> indexes_;
 };
 
@@ -204,7 +164,47 @@ std::string CurrentFolder()
     return buf.data();
 }
 
+std::string FoldAscii(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
 } // namespace
+
+bool TNameIndex::Read(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            Add(name);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+void TNameIndex::Add(const std::string& name)
+{
+    names_.insert(name);
+    auto [it, added] = byFold_.try_emplace(FoldAscii(name), name);
+    if (!added && name < it->second)
+        it->second = name;
+}
+
+std::optional<std::string> TNameIndex::Find(const std::string& name) const
+{
+    if (names_.count(name))
+        return name;
+    const auto it = byFold_.find(FoldAscii(name));
+    if (it == byFold_.end())
+        return std::nullopt;
+    return it->second;
+}
 
 std::string WinePrefix()
 {
@@ -216,7 +216,6 @@ std::string WinePrefix()
 const TDriveTable& Drives()
 {
     static TDriveCache cache;
-    std::lock_guard lock(driveMutex);
     const std::string prefix = WinePrefix();
     const std::string devices = prefix + "/dosdevices";
     struct stat st {};

@@ -10,6 +10,8 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace winpath {
 
@@ -17,6 +19,22 @@ namespace winpath {
 // "/" except the root folder itself.
 struct TDriveTable {
     std::array<std::optional<std::string>, 26> roots;
+};
+
+// A folder's names as Windows matches them: a name is found as spelled,
+// or else as the first name, in byte order, that matches it without regard
+// to ASCII letter case. Host names are UTF-8, whose bytes beyond ASCII are
+// never letters A to Z, so folding them byte by byte is safe.
+class TNameIndex {
+public:
+    // Reads a folder's names; false when it cannot be read.
+    bool Read(const std::string& folder);
+    void Add(const std::string& name);
+    std::optional<std::string> Find(const std::string& name) const;
+
+private:
+    std::unordered_set<std::string> names_;
+    std::unordered_map<std::string, std::string> byFold_;   // the smallest name of each folded form
 };
 
 // The prefix folder that the environment names (it may not exist).

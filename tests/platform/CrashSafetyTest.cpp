@@ -43,8 +43,7 @@ std::set<std::string> Strays(const std::string& folder, const std::set<std::stri
     std::set<std::string> strays;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        const bool ourTemp = name[0] == '.' && (name.find(".pelmor-tmp-") != std::string::npos ||
-                                                name.find(".pelmor-copy-") != std::string::npos);
+        const bool ourTemp = name[0] == '.' && name.find(".pelmor-tmp-") != std::string::npos;
         if (!expected.count(name) && !ourTemp)
             strays.insert(name);
     }

@@ -1,5 +1,7 @@
 #include "ShellFileOperationFixture.h"
 
+#include "platform/HostCopy.h"
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -7,6 +9,7 @@
 
 #include <csignal>
 #include <deque>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,10 +25,8 @@ struct stat StatOf(const std::string& host)
     return st;
 }
 
-class ShellCopyTest : public ShellFileOperationFixture {
-protected:
-    void TearDown() override { shellfileop::SetPieceWrittenHook(nullptr); }
-};
+using ShellCopyTest = ShellFileOperationFixture;
+using hostfile_testing::TScopedPieceHook;
 
 // A content larger than one piece of the copy, and not a repeating one.
 std::string Varied(std::size_t size, unsigned seed)
@@ -401,16 +402,27 @@ TEST_F(ShellCopyTest, FailureInTheMiddleOfAFileLeavesTheOldTargetWhole)
     EXPECT_TRUE(TempFilesIn(Host("C:\\T")).empty());
 }
 
-TEST_F(ShellCopyTest, CopyThatDiffersFromItsSourceIsNotPutInPlace)
+// What a copy that goes wrong looks like without any call failing: the
+// source written to while it is read, or a copy that comes out shorter.
+struct TSpoiledCase {
+    const char* name;
+    friend void PrintTo(const TSpoiledCase& c, std::ostream* os) { *os << c.name; }
+    int atPiece;   // of four: 128 KiB, 128 KiB, 128 KiB, 16 KiB
+    std::function<void(int copyFd, const std::string& sourceHost, off_t offset, std::size_t length)> spoil;
+};
+
+class ShellCopySpoiledTest : public ShellCopyTest, public ::testing::WithParamInterface<TSpoiledCase> {};
+
+TEST_P(ShellCopySpoiledTest, ACopyThatCannotBeTrustedIsNotPutInPlace)
 {
     Put("C:\\P\\a.tbl", Varied(400 * 1024, 3));
     Put("C:\\T\\a.tbl", "old table");
     dialogs.messageAnswers = {IDOK};
     int pieces = 0;
-    shellfileop::SetPieceWrittenHook([&](int fd, const std::string&, off_t offset, std::size_t) {
-        if (++pieces == 2) {
-            ASSERT_EQ(::pwrite(fd, "X", 1, offset + 5), 1);   // as if the disk had dropped a byte
-        }
+    const std::string source = Host("C:\\P\\a.tbl");
+    TScopedPieceHook hook([&](int fd, const std::string&, off_t offset, std::size_t length) {
+        if (++pieces == GetParam().atPiece)
+            GetParam().spoil(fd, source, offset, length);
     });
 
     const auto outcome = Copy({"C:\\P\\a.tbl"}, {"C:\\T\\a.tbl"}, kMigrationFlags | FOF_NOCONFIRMATION);
@@ -420,6 +432,23 @@ TEST_F(ShellCopyTest, CopyThatDiffersFromItsSourceIsNotPutInPlace)
     EXPECT_EQ(Content("C:\\T\\a.tbl"), "old table");
     EXPECT_TRUE(TempFilesIn(Host("C:\\T")).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShellCopySpoiledTest,
+    ::testing::Values(TSpoiledCase{"SourceWrittenMeanwhile", 2,
+                                   [](int, const std::string& source, off_t, std::size_t) {
+                                       WriteHostFile(source, Varied(400 * 1024, 3));   // same bytes, rewritten
+                                   }},
+                      TSpoiledCase{"SourceGrewMeanwhile", 2,
+                                   [](int, const std::string& source, off_t, std::size_t) {
+                                       WriteHostFile(source, Varied(500 * 1024, 3));
+                                   }},
+                      TSpoiledCase{"CopyCutShort", 4,
+                                   [](int fd, const std::string&, off_t offset, std::size_t length) {
+                                       // A copy that lost its end.
+                                       ASSERT_EQ(::ftruncate(fd, offset + static_cast<off_t>(length) - 1), 0);
+                                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Between two file systems the kernel cannot copy, and the bytes go
 // through our own buffer: checked and timed just the same.
@@ -442,17 +471,17 @@ TEST_F(ShellCopyTest, CopiesBetweenFileSystems)
     ASSERT_EQ(::utimensat(AT_FDCWD, (other + "/a.tbl").c_str(), times, 0), 0);
     Put("C:\\T\\a.tbl", "old table");
     dialogs.messageAnswers = {IDOK};
-    int pieces = 0;
-    shellfileop::SetPieceWrittenHook([&](int fd, const std::string&, off_t offset, std::size_t) {
-        if (++pieces == 1) {
-            ASSERT_EQ(::pwrite(fd, "X", 1, offset), 1);
-        }
-    });
+    {
+        int pieces = 0;
+        TScopedPieceHook hook([&](int fd, const std::string&, off_t offset, std::size_t) {
+            if (++pieces == 3) {
+                ASSERT_EQ(::ftruncate(fd, offset), 0);   // the last piece lost
+            }
+        });
+        EXPECT_NE(Copy({"D:\\a.tbl"}, {"C:\\T\\a.tbl"}, kMigrationFlags | FOF_NOCONFIRMATION).aborted, 0);
+        EXPECT_EQ(Content("C:\\T\\a.tbl"), "old table");
+    }
 
-    EXPECT_NE(Copy({"D:\\a.tbl"}, {"C:\\T\\a.tbl"}, kMigrationFlags | FOF_NOCONFIRMATION).aborted, 0);
-    EXPECT_EQ(Content("C:\\T\\a.tbl"), "old table");
-
-    shellfileop::SetPieceWrittenHook(nullptr);
     EXPECT_EQ(Copy({"D:\\a.tbl"}, {"C:\\T\\a.tbl"}, kMigrationFlags | FOF_NOCONFIRMATION).aborted, 0);
     EXPECT_EQ(Content("C:\\T\\a.tbl"), content);
     EXPECT_EQ(StatOf(Host("C:\\T\\a.tbl")).st_mtim.tv_sec, 1000000000);
@@ -475,7 +504,7 @@ TEST_F(ShellCopyTest, TemporaryCopySitsInTheTargetFolderUnderNoTargetsName)
         nlink_t links;
     };
     std::vector<TSeen> seen;
-    shellfileop::SetPieceWrittenHook([&](int fd, const std::string& path, off_t, std::size_t) {
+    TScopedPieceHook hook([&](int fd, const std::string& path, off_t, std::size_t) {
         struct stat st {};
         ::fstat(fd, &st);
         const std::string self = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)).string();

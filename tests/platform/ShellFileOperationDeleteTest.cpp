@@ -1,7 +1,6 @@
 #include "ShellFileOperationFixture.h"
 #include "support/ThrowawayHome.h"
 
-#include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,7 +64,6 @@ protected:
     void SetUp() override
     {
         home = FreshThrowawayHome();
-        ASSERT_EQ(std::string(g_get_user_data_dir()), home + "/.local/share");
         trash = home + "/.local/share/Trash";
     }
 

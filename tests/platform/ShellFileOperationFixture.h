@@ -79,7 +79,7 @@ protected:
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(hostFolder, ec)) {
             const std::string name = entry.path().filename().string();
-            if (name.find("pelmor-copy") != std::string::npos)
+            if (name.find(".pelmor-tmp-") != std::string::npos)
                 found.push_back(name);
         }
         return found;

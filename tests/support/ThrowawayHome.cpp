@@ -1,7 +1,5 @@
 #include "support/ThrowawayHome.h"
 
-#include <glib.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -19,8 +17,6 @@ struct THome {
         path = templ;
         setenv("HOME", path.c_str(), 1);
         unsetenv("XDG_DATA_HOME");
-        if (g_get_home_dir() != path || std::string(g_get_user_data_dir()) != path + "/.local/share")
-            throw std::runtime_error("GLib read HOME before the throwaway home was set");
     }
     ~THome()
     {

@@ -1,8 +1,8 @@
 #pragma once
 // One throwaway home folder for the whole test process, so the desktop's
-// trash (~/.local/share/Trash) of tests never touches the real one. GLib
-// reads HOME once, so it is set before the first use and kept; the folder's
-// content is cleared for each test that asks for it.
+// trash (~/.local/share/Trash) of tests never touches the real one. It is
+// set once and kept; the folder's content is cleared for each test that
+// asks for it.
 
 #include <string>
 

@@ -1,0 +1,187 @@
+#include "platform/HostCalls.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+namespace {
+
+hostfile_testing::TFaultHook& FaultHook()
+{
+    static hostfile_testing::TFaultHook hook;
+    return hook;
+}
+
+// True when a test made this call fail; errno is then set.
+bool Faulted(hostfile::sys::TCall call, const char* path = nullptr)
+{
+    const auto& hook = FaultHook();
+    if (!hook)
+        return false;
+    const int error = hook(call, path ? path : "");
+    if (error == 0)
+        return false;
+    errno = error;
+    return true;
+}
+
+} // namespace
+
+namespace hostfile::sys {
+
+const char* CallName(TCall call)
+{
+    switch (call) {
+    case TCall::Create: return "create";
+    case TCall::Write: return "write";
+    case TCall::Copy: return "copy";
+    case TCall::Rename: return "rename";
+    case TCall::Link: return "link";
+    case TCall::Truncate: return "truncate";
+    case TCall::Mkdir: return "mkdir";
+    case TCall::Unlink: return "unlink";
+    case TCall::Chmod: return "chmod";
+    case TCall::Times: return "times";
+    case TCall::Sync: return "sync";
+    }
+    return "?";
+}
+
+int Open(const char* path, int flags, mode_t mode)
+{
+    return OpenAt(AT_FDCWD, path, flags, mode);
+}
+
+int OpenAt(int folderFd, const char* path, int flags, mode_t mode)
+{
+    const bool creates = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+    if (creates && Faulted(TCall::Create, path))
+        return -1;
+    return ::openat(folderFd, path, flags, mode);
+}
+
+ssize_t Write(int fd, const void* buffer, std::size_t length)
+{
+    if (Faulted(TCall::Write))
+        return -1;
+    return ::write(fd, buffer, length);
+}
+
+ssize_t PWrite(int fd, const void* buffer, std::size_t length, off_t offset)
+{
+    if (Faulted(TCall::Write))
+        return -1;
+    return ::pwrite(fd, buffer, length, offset);
+}
+
+ssize_t CopyFileRange(int in, off_t* inOffset, int out, off_t* outOffset, std::size_t length)
+{
+    if (Faulted(TCall::Copy))
+        return -1;
+    return ::copy_file_range(in, inOffset, out, outOffset, length, 0);
+}
+
+int Rename(const char* from, const char* to)
+{
+    if (Faulted(TCall::Rename, to))
+        return -1;
+    return ::rename(from, to);
+}
+
+int RenameNoReplace(const char* from, const char* to)
+{
+    if (Faulted(TCall::Rename, to))
+        return -1;
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+int LinkFd(int fd, const char* to)
+{
+    if (Faulted(TCall::Link, to))
+        return -1;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to, AT_SYMLINK_FOLLOW);
+}
+
+int FTruncate(int fd, off_t length)
+{
+    if (Faulted(TCall::Truncate))
+        return -1;
+    return ::ftruncate(fd, length);
+}
+
+int Mkdir(const char* path, mode_t mode)
+{
+    if (Faulted(TCall::Mkdir, path))
+        return -1;
+    return ::mkdir(path, mode);
+}
+
+int Unlink(const char* path)
+{
+    if (Faulted(TCall::Unlink, path))
+        return -1;
+    return ::unlink(path);
+}
+
+int Rmdir(const char* path)
+{
+    if (Faulted(TCall::Unlink, path))
+        return -1;
+    return ::rmdir(path);
+}
+
+int FChmod(int fd, mode_t mode)
+{
+    if (Faulted(TCall::Chmod))
+        return -1;
+    return ::fchmod(fd, mode);
+}
+
+int FChown(int fd, uid_t owner, gid_t group)
+{
+    if (Faulted(TCall::Chmod))
+        return -1;
+    return ::fchown(fd, owner, group);
+}
+
+int FUtimens(int fd, const struct timespec times[2])
+{
+    if (Faulted(TCall::Times))
+        return -1;
+    return ::futimens(fd, times);
+}
+
+int FSync(int fd)
+{
+    if (Faulted(TCall::Sync))
+        return -1;
+    return ::fsync(fd);
+}
+
+int SyncFs(int fd)
+{
+    if (Faulted(TCall::Sync))
+        return -1;
+    return ::syncfs(fd);
+}
+
+} // namespace hostfile::sys
+
+namespace hostfile_testing {
+
+TScopedFaults::TScopedFaults(TFaultHook hook) : previous_(std::move(FaultHook()))
+{
+    FaultHook() = std::move(hook);
+}
+
+TScopedFaults::~TScopedFaults()
+{
+    FaultHook() = std::move(previous_);
+}
+
+} // namespace hostfile_testing
