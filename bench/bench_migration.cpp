@@ -9,7 +9,7 @@
 // planning of the copies; BuildMigrationPlan on the list file is timed too.
 
 #include "migration/MigrationRun.h"
-#include "platform/TextFile.h"
+#include "platform/HostFile.h"
 #include "support/TempPrefix.h"
 #include "support/ThrowawayHome.h"
 
@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -74,10 +75,16 @@ double Seconds(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
+// Arg 1: as the wizard runs, copies, list and log flushed to disk before
+// the originals go and before the run reports; arg 0: without the flushes,
+// to show what they cost.
 void BM_MigrationSteps(benchmark::State& state)
 {
     FreshThrowawayHome();
     TYesDialogs dialogs;
+    std::optional<hostfile_testing::TScopedNoFlush> noFlush;
+    if (state.range(0) == 0)
+        noFlush.emplace();
     for (auto _ : state) {
         state.PauseTiming();
         TTempPrefix prefix;
@@ -105,7 +112,10 @@ void BM_MigrationSteps(benchmark::State& state)
         const auto t0 = Clock::now();
         const auto listed = BuildMigrationPlan(kOrigin + "_pelmor.prj", kTarget);
         const auto tList = Clock::now();
-        PlanCopies(rows, floOpe);
+        const TMigrationCopies copies = PlanMigrationCopies(rows, kTarget);
+        if (copies.refusal)
+            state.SkipWithError("plan refused");
+        PlanCopies(copies.pairs, floOpe);
         const auto t1 = Clock::now();
         if (floOpe.CopyFiles() != 0)
             state.SkipWithError("copy aborted");
@@ -114,7 +124,7 @@ void BM_MigrationSteps(benchmark::State& state)
         const auto t3 = Clock::now();
         const int deleted = floOpe.DeleteFiles();
         const auto t4 = Clock::now();
-        SaveLinesToFile(BuildMigrationLog(floOpe, deleted), kTarget + "\\tarvex.txt");
+        SaveMigrationLog(BuildMigrationLog(floOpe, deleted), kTarget);
         const auto t5 = Clock::now();
 
         state.counters["list_rows"] = static_cast<double>(listed->size());
@@ -133,7 +143,14 @@ void BM_MigrationSteps(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_MigrationSteps)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_MigrationSteps)
+    ->ArgName("flush")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime();
 
 } // namespace
 

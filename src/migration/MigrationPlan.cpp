@@ -4,31 +4,58 @@
 #include "platform/SysUtils.h"
 #include "store/ZPelmorProject.h"
 
+#include <string>
+#include <utility>
+
 AnsiString DefaultTargetFolder(const AnsiString& appDataFolder)
 {
     return AdjustTrailingDelimiter(AdjustTrailingDelimiter(appDataFolder, true, '\\') + "Pelmor", true, '\\');
 }
 
-std::optional<MigrationPlan> BuildMigrationPlan(const AnsiString& originListFile, const AnsiString& targetFolder)
+std::optional<TPlanReading> ReadMigrationPlan(const AnsiString& originListFile, const AnsiString& targetFolder)
 {
     if (!FileExists(originListFile))
         return std::nullopt;
 
-    std::vector<AnsiString> entries;
-    TIniFile(originListFile).ReadSectionValues(ListsSection, entries);
-
+    const TSectionKeys keys = TIniFile(originListFile).View().ReadWholeKeys(ListsSection);
     const AnsiString folder = AdjustTrailingDelimiter(targetFolder, true, '\\');
-    MigrationPlan plan;
-    plan.reserve(entries.size());
-    for (const AnsiString& entry : entries) {
-        AnsiString origin = entry.substr(0, entry.find('='));
+    TPlanReading reading;
+    reading.projectsRead = keys.keys.size();
+    reading.projectsInList = keys.total;
+    reading.plan.reserve(keys.keys.size());
+    for (const AnsiString& origin : keys.keys) {
         const AnsiString name = ExtractFileName(origin);
         // A key ending in a delimiter, "." or ".." names a folder, never a
         // project file, and its target would be the target folder itself or
         // the folder above it.
         if (name.empty() || name == "." || name == "..")
             continue;
-        plan.push_back({std::move(origin), folder + name});
+        reading.plan.push_back({origin, folder + name});
     }
-    return plan;
+    return reading;
+}
+
+std::optional<MigrationPlan> BuildMigrationPlan(const AnsiString& originListFile, const AnsiString& targetFolder)
+{
+    auto reading = ReadMigrationPlan(originListFile, targetFolder);
+    if (!reading)
+        return std::nullopt;
+    return std::move(reading->plan);
+}
+
+std::optional<AnsiString> UnreadProjectsMessage(const TPlanReading& reading)
+{
+    if (reading.projectsRead >= reading.projectsInList)
+        return std::nullopt;
+    return Ansi("移行元プロジェクトリストには " + std::to_string(reading.projectsInList) +
+                " 個のプロジェクトがありますが，このツールで読み込めるのは最初の " +
+                std::to_string(reading.projectsRead) + " 個だけです\r\n残りの " +
+                std::to_string(reading.projectsInList - reading.projectsRead) +
+                " 個のプロジェクトはこのツールでは移行できません(移行元プロジェクトリストファイルは変更されません)\r\n"
+                "読み込めたプロジェクトの移行を続けます");
+}
+
+AnsiString UnreadProjectsCaption()
+{
+    return Ansi("プロジェクトリストの読み込み");
 }

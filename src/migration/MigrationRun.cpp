@@ -1,39 +1,54 @@
 #include "migration/MigrationRun.h"
 
+#include "platform/IniFile.h"
 #include "platform/SysUtils.h"
 #include "platform/TextFile.h"
 #include "store/ZPelmorProject.h"
 
-namespace {
+#include <cstdint>
 
-void AddCopyPair(TFileOperation& floOpe, const AnsiString& origin, const AnsiString& target)
-{
-    if (FileExists(origin)) {
-        floOpe.FromFiles().Add(origin);
-        floOpe.ToFiles().Add(target);
-    }
-}
-
-} // namespace
-
-void PlanCopies(const MigrationPlan& rows, TFileOperation& floOpe)
+void PlanCopies(const std::vector<TCopyPair>& pairs, TFileOperation& floOpe)
 {
     floOpe.FromFiles().Clear();
     floOpe.ToFiles().Clear();
-    for (const MigrationRow& row : rows) {
-        AddCopyPair(floOpe, row.origin, row.target);
-        for (const AnsiString& extension : kSiblingExtensions)
-            AddCopyPair(floOpe, ChangeFileExt(row.origin, extension), ChangeFileExt(row.target, extension));
+    for (const TCopyPair& pair : pairs) {
+        floOpe.FromFiles().Add(pair.origin);
+        floOpe.ToFiles().Add(pair.target);
     }
+}
+
+std::optional<TCopyPair> FirstUnconfirmedCopy(const TFileOperation& floOpe)
+{
+    const TStrings& from = floOpe.FromFiles();
+    const TStrings& to = floOpe.ToFiles();
+    for (int k = 0; k < from.Count(); ++k) {
+        const TPathStatus origin = PathStatus(from[k]);
+        const TPathStatus target = k < to.Count() ? PathStatus(to[k]) : TPathStatus();
+        // The copy keeps its origin's modification time, as closely as the
+        // target's file system keeps times (FAT: two seconds).
+        const std::int64_t apart = target.modifiedNs - origin.modifiedNs;
+        const bool whole = origin.kind == TPathKind::File && target.kind == TPathKind::File &&
+                           !(target.id == origin.id) && target.size == origin.size &&
+                           apart > -2'000'000'000 && apart < 2'000'000'000;
+        if (!whole)
+            return TCopyPair {from[k], k < to.Count() ? to[k] : AnsiString()};
+    }
+    return std::nullopt;
 }
 
 void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder)
 {
-    const AnsiString listFile = AdjustTrailingDelimiter(targetFolder, true, '\\') + "_pelmor.prj";
-    TZPelmorProjectManager manager(listFile);
-    manager.PrepareList("");
-    for (const MigrationRow& row : rows)
-        manager.AddProject(row.target);
+    const AnsiString listFile = TargetListFile(targetFolder);
+    {
+        TZPelmorProjectManager manager(listFile);
+        manager.PrepareList("");
+        for (const MigrationRow& row : rows)
+            manager.AddProject(row.target);
+    }
+    // The list and the projects it re-saved are on the disk before any
+    // original may go.
+    if (FlushFiles({listFile}) != 0)
+        throw EIniFileException(listFile + Ansi(" に書き込めません"));
 }
 
 std::vector<AnsiString> BuildMigrationLog(const TFileOperation& floOpe, std::optional<int> deleteResult)
@@ -71,6 +86,25 @@ std::vector<AnsiString> BuildMigrationLog(const TFileOperation& floOpe, std::opt
     return lines;
 }
 
+AnsiString SaveMigrationLog(const std::vector<AnsiString>& lines, const AnsiString& targetFolder)
+{
+    const AnsiString logFile = TargetLogFile(targetFolder);
+    SaveLinesToFile(lines, logFile);
+    if (const int error = FlushFiles({logFile}); error != 0)
+        RaiseCreateError(logFile, error);
+    return logFile;
+}
+
+AnsiString CopyErrorText()
+{
+    return Ansi("プロジェクトファイルのコピーに失敗しました\r\n設定をよく確認して下さい");
+}
+
+AnsiString CopyErrorCaption()
+{
+    return Ansi("コピーエラー");
+}
+
 void RunMigration(const TMigrationRequest& request)
 {
     TFileOperation& floOpe = *request.floOpe;
@@ -83,15 +117,21 @@ void RunMigration(const TMigrationRequest& request)
                            MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
 
-    PlanCopies(request.rows, floOpe);
+    // Nothing is written unless every file has a target of its own.
+    const TMigrationCopies copies = PlanMigrationCopies(request.rows, request.targetFolder);
+    if (copies.refusal) {
+        dialogs.MessageBox(request.owner, copies.refusal->Message(), copies.refusal->Caption(),
+                           MB_OK | MB_ICONERROR);
+        return;
+    }
+    PlanCopies(copies.pairs, floOpe);
 
-    if (floOpe.CopyFiles() != 0) {
-        dialogs.MessageBox(request.owner, Ansi("プロジェクトファイルのコピーに失敗しました\r\n設定をよく確認して下さい"),
-                           Ansi("コピーエラー"), MB_OK | MB_ICONERROR);
+    if (floOpe.CopyFiles() != 0 || FirstUnconfirmedCopy(floOpe)) {
+        dialogs.MessageBox(request.owner, CopyErrorText(), CopyErrorCaption(), MB_OK | MB_ICONERROR);
         return;
     }
 
-    RegisterProjects(request.rows, request.targetFolder);
+    RegisterProjects(copies.rows, request.targetFolder);
 
     std::optional<int> deleteResult;
     if (request.deleteOriginals)
@@ -100,9 +140,10 @@ void RunMigration(const TMigrationRequest& request)
 
     if (DirectoryExists(request.targetFolder)) {
         const AnsiString folder = AdjustTrailingDelimiter(request.targetFolder, true, '\\');
-        SaveLinesToFile(log, folder + "tarvex.txt");
+        SaveMigrationLog(log, request.targetFolder);
         dialogs.MessageBox(request.owner,
-                           Ansi("移行が完了しました\r\n移行内容がログ ") + folder + Ansi("tarvex.txt に保存されています"),
+                           Ansi("移行が完了しました\r\n移行内容がログ ") + folder + MigrationLogFileName +
+                               Ansi(" に保存されています"),
                            Ansi("移行の完了"), MB_OK | MB_ICONINFORMATION);
     } else {
         dialogs.MessageBox(request.owner, Ansi("移行が正常に完了していないか，移行するデータがありませんでした"),

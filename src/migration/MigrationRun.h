@@ -3,6 +3,7 @@
 // one shell copy, register the copies in the target list, optionally send
 // the originals to the trash, write the log "tarvex.txt" and end.
 
+#include "migration/MigrationCopies.h"
 #include "migration/MigrationPlan.h"
 #include "migration/NewCtrls.h"
 #include "platform/Dialogs.h"
@@ -21,20 +22,31 @@ struct TMigrationRequest {
     std::function<void()> terminate; // ends the application after the handler
 };
 
-// The sibling files of a project, in the order in which they are planned.
-inline const std::vector<AnsiString> kSiblingExtensions = {".upd", ".log", ".tbl", ".tat"};
-
 // Runs the migration. Exceptions from registering or saving the log leave
 // it; everything done before them stays done, and terminate is not called.
 void RunMigration(const TMigrationRequest& request);
 
 // The steps of the run, for callers that take them one at a time.
-// Empties floOpe's lists and plans every row's project file and siblings
-// that exist, row by row.
-void PlanCopies(const MigrationPlan& rows, TFileOperation& floOpe);
-// Registers every row's target in the target folder's "_pelmor.prj".
+
+// Empties floOpe's lists and puts the pairs in them, in order.
+void PlanCopies(const std::vector<TCopyPair>& pairs, TFileOperation& floOpe);
+
+// After the copy: the first pair of floOpe's lists whose target is not a
+// file of its origin's size and modification time, as the copy left it.
+std::optional<TCopyPair> FirstUnconfirmedCopy(const TFileOperation& floOpe);
+
+// Registers every row's target in the target folder's "_pelmor.prj", then
+// makes the list durable (raising the list's write error when it cannot).
 void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder);
 
 // The log's lines for the plan held in floOpe's lists. deleteResult is the
 // delete's result when the originals were to be deleted.
 std::vector<AnsiString> BuildMigrationLog(const TFileOperation& floOpe, std::optional<int> deleteResult);
+
+// Saves the log into the target folder and makes it durable; raises the
+// file-creation error when it cannot. Gives the log's path.
+AnsiString SaveMigrationLog(const std::vector<AnsiString>& lines, const AnsiString& targetFolder);
+
+// The copy error box's text and caption.
+AnsiString CopyErrorText();
+AnsiString CopyErrorCaption();

@@ -271,6 +271,15 @@ public:
         return std::any_of(keys.begin(), keys.end(), [&](std::string_view k) { return SameTextAnsi(k, key); });
     }
 
+    ini::TWholeKeys WholeKeys(std::string_view section) const
+    {
+        if (doc_)
+            return doc_->WholeKeys(section);
+        if (large_)
+            return ini::WholeKeysIn(text_, section);
+        return {};
+    }
+
     const ini::TDocument* Document() const { return doc_.get(); }
 
 private:
@@ -513,6 +522,15 @@ void TIniView::ReadSectionValues(const AnsiString& section, std::vector<AnsiStri
             entry.append(listed.value->substr(0, ini::kValueLimit));
         entries.push_back(std::move(entry));
     }
+}
+
+TSectionKeys TIniView::ReadWholeKeys(const AnsiString& section) const
+{
+    const ini::TWholeKeys whole = content_->file.WholeKeys(ini::NormalizeName(section));
+    TSectionKeys keys;
+    keys.keys.assign(whole.keys.begin(), whole.keys.end());
+    keys.total = whole.total;
+    return keys;
 }
 
 bool TIniView::SameContent(const TIniView& other) const

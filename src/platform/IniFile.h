@@ -18,6 +18,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The keys of a section that come through the key buffer whole (the last
+// one listed may be cut short, and is left out here), and how many keys the
+// section holds in all.
+struct TSectionKeys {
+    std::vector<AnsiString> keys;
+    std::size_t total = 0;
+};
+
 // One look at a settings file: every read through it answers from the
 // content that the file had when the view was taken. Reading the keys of one
 // record through one view costs one look at the file instead of one a key.
@@ -30,6 +38,7 @@ public:
     void ReadSection(const AnsiString& section, std::vector<AnsiString>& keys) const;
     void ReadSectionValues(const AnsiString& section, std::vector<AnsiString>& entries) const;
     bool ValueExists(const AnsiString& section, const AnsiString& key) const;
+    TSectionKeys ReadWholeKeys(const AnsiString& section) const;
 
     // True when both views saw the same kept parse of a file, so every read
     // through either gives the same answer.

@@ -261,6 +261,16 @@ bool TDocument::KeyListed(std::string_view section, std::string_view key) const
     return !s->cut.empty() && SameTextAnsi(s->cut, key);
 }
 
+TWholeKeys TDocument::WholeKeys(std::string_view section) const
+{
+    TWholeKeys whole;
+    if (const TSection* s = FindSection(section)) {
+        whole.keys.assign(s->keys.begin(), s->keys.begin() + static_cast<std::ptrdiff_t>(s->listed));
+        whole.total = s->keys.size();
+    }
+    return whole;
+}
+
 std::optional<std::string_view> FindIn(std::string_view text, std::string_view section, std::string_view key)
 {
     TLineReader reader(text);
@@ -314,6 +324,30 @@ std::vector<std::string_view> ListKeysIn(std::string_view text, std::string_view
     std::vector<std::string_view> values;
     CollectSection(text, section, keys, values);
     return DeliverKeys(keys);
+}
+
+TWholeKeys WholeKeysIn(std::string_view text, std::string_view section)
+{
+    TWholeKeys whole;
+    TLineReader reader(text);
+    TLine line;
+    bool inSection = false;
+    TFoldIndex seen;
+    std::vector<std::string_view> keys;
+    while (reader.Next(line)) {
+        if (line.kind == LineKind::Section) {
+            if (inSection)
+                break;
+            inSection = SameTextAnsi(line.name, section);
+        } else if (inSection && line.kind == LineKind::Entry &&
+                   seen.try_emplace(line.key, static_cast<std::uint32_t>(keys.size())).second) {
+            keys.push_back(line.key);
+        }
+    }
+    const TKeyCut cut = CutKeys(keys);
+    whole.keys.assign(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(cut.listed));
+    whole.total = keys.size();
+    return whole;
 }
 
 std::vector<TListedEntry> ListEntriesIn(std::string_view text, std::string_view section)

@@ -67,6 +67,13 @@ std::string_view NormalizeName(std::string_view name) noexcept;
 // file order (each key once).
 std::vector<std::string_view> DeliverKeys(const std::vector<std::string_view>& keys);
 
+// The keys of a section that the key buffer delivers whole, without the
+// one it may cut short, and how many keys the section holds in all.
+struct TWholeKeys {
+    std::vector<std::string_view> keys;
+    std::size_t total = 0;
+};
+
 // A parsed file: every section's keys indexed, for files read many times.
 // All names and values are views into the document's own bytes.
 class TDocument {
@@ -81,6 +88,7 @@ public:
     std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
     std::vector<std::string_view> ListKeys(std::string_view section) const;
     bool KeyListed(std::string_view section, std::string_view key) const;
+    TWholeKeys WholeKeys(std::string_view section) const;
 
 private:
     struct TSection {
@@ -101,6 +109,7 @@ private:
 // answer needs: for files too large to keep parsed.
 std::optional<std::string_view> FindIn(std::string_view text, std::string_view section, std::string_view key);
 std::vector<std::string_view> ListKeysIn(std::string_view text, std::string_view section);
+TWholeKeys WholeKeysIn(std::string_view text, std::string_view section);
 
 // The listed keys with what a read of each finds (nothing: no such key, as
 // for a key that the buffer cut short), in as few passes as that allows.

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
 #include <locale.h>
@@ -57,6 +58,35 @@ bool DirectoryExists(const AnsiString& path)
 {
     struct stat st {};
     return StatWindowsPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+TPathStatus PathStatus(const AnsiString& path)
+{
+    struct stat st {};
+    if (!StatWindowsPath(path, st))
+        return {};
+    const TPathKind kind = S_ISREG(st.st_mode)   ? TPathKind::File
+                           : S_ISDIR(st.st_mode) ? TPathKind::Folder
+                                                 : TPathKind::Other;
+    return {kind,
+            {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
+            static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+std::string PlaceKey(const AnsiString& path)
+{
+    const auto host = winpath::ToHostPath(path);
+    if (!host)
+        return "?" + FoldAnsiCase(path);   // names nothing: only its own spelling is the same place
+    const auto slash = host->find_last_of('/');
+    const std::string folder = slash == 0 ? "/" : host->substr(0, slash);
+    std::string key = folder;
+    if (char* real = ::realpath(folder.c_str(), nullptr)) {
+        key = real;
+        std::free(real);
+    }
+    return key + "/" + winpath::FoldName(host->substr(slash + 1));
 }
 
 TDateTime Now()

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <optional>
+#include <string>
 #include <string_view>
 
 using TDateTime = double;   // days since 1899-12-30 00:00 local time
@@ -18,6 +19,31 @@ AnsiString ChangeFileExt(const AnsiString& path, const AnsiString& extension);
 // File tests on Windows paths, resolved through the drive table.
 bool FileExists(const AnsiString& path);        // Windows path; a folder is not a file
 bool DirectoryExists(const AnsiString& path);   // Windows path
+
+// What a Windows path names on disk, following links, and its identity,
+// which two paths share when they name one file or folder.
+enum class TPathKind { Missing, File, Folder, Other };
+struct TFileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const TFileIdentity&) const = default;
+    bool operator<(const TFileIdentity& other) const
+    {
+        return device != other.device ? device < other.device : inode < other.inode;
+    }
+};
+struct TPathStatus {
+    TPathKind kind = TPathKind::Missing;
+    TFileIdentity id;                // the rest when not Missing
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;     // modification time, nanoseconds since the epoch
+};
+TPathStatus PathStatus(const AnsiString& path);
+
+// A key that two Windows paths share when they name the same place, whether
+// a file is there yet or not: the folder as the file system resolves it and
+// the name without regard to ASCII letter case, as Windows compares names.
+std::string PlaceKey(const AnsiString& path);
 
 // The current local date and time, through the installed clock.
 TDateTime Now();

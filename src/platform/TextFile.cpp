@@ -20,15 +20,15 @@ AnsiString SystemErrorText(int err)
     return ascii;
 }
 
-[[noreturn]] void RaiseCreateError(const AnsiString& fileName, int err)
+} // namespace
+
+void RaiseCreateError(const AnsiString& fileName, int err)
 {
     static const AnsiString head = Ansi("ファイル \"");
     static const AnsiString middle = Ansi("\". ");
     static const AnsiString tail = Ansi(" を作成できません");
     throw EFCreateError(head + fileName + middle + SystemErrorText(err) + tail);
 }
-
-} // namespace
 
 void SaveLinesToFile(const std::vector<AnsiString>& lines, const AnsiString& fileName)
 {
@@ -50,4 +50,17 @@ void SaveFileContents(const AnsiString& fileName, std::string_view first, std::s
         RaiseCreateError(fileName, target.Error().code);
     if (auto placed = hostfile::ReplaceWith(*target, {first, second}); !placed)
         RaiseCreateError(fileName, placed.Error().code);
+}
+
+int FlushFiles(const std::vector<AnsiString>& fileNames)
+{
+    std::vector<std::string> paths;
+    for (const AnsiString& fileName : fileNames) {
+        const auto path = winpath::ToHostPath(fileName);
+        if (!path)
+            return ENOENT;
+        paths.push_back(*path);
+    }
+    const auto flushed = hostfile::Flush(paths);
+    return flushed ? 0 : flushed.Error().code;
 }

@@ -15,3 +15,10 @@ void SaveLinesToFile(const std::vector<AnsiString>& lines, const AnsiString& fil
 // Creates or replaces the file with the bytes first then second, in the same
 // way. This is also how a settings file's comment header is saved.
 void SaveFileContents(const AnsiString& fileName, std::string_view first, std::string_view second = {});
+
+// Makes what was written to these files (Windows paths) durable, with one
+// flush of each file system that holds them. 0, or the error number.
+int FlushFiles(const std::vector<AnsiString>& fileNames);
+
+// Raises EFCreateError for fileName with the system's text for err.
+[[noreturn]] void RaiseCreateError(const AnsiString& fileName, int err);

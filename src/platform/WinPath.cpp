@@ -164,15 +164,15 @@ std::string CurrentFolder()
     return buf.data();
 }
 
-std::string FoldAscii(std::string s)
+} // namespace
+
+std::string FoldName(std::string hostName)
 {
-    for (char& c : s)
+    for (char& c : hostName)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-    return s;
+    return hostName;
 }
-
-} // namespace
 
 bool TNameIndex::Read(const std::string& folder)
 {
@@ -191,7 +191,7 @@ bool TNameIndex::Read(const std::string& folder)
 void TNameIndex::Add(const std::string& name)
 {
     names_.insert(name);
-    auto [it, added] = byFold_.try_emplace(FoldAscii(name), name);
+    auto [it, added] = byFold_.try_emplace(FoldName(name), name);
     if (!added && name < it->second)
         it->second = name;
 }
@@ -200,7 +200,7 @@ std::optional<std::string> TNameIndex::Find(const std::string& name) const
 {
     if (names_.count(name))
         return name;
-    const auto it = byFold_.find(FoldAscii(name));
+    const auto it = byFold_.find(FoldName(name));
     if (it == byFold_.end())
         return std::nullopt;
     return it->second;

@@ -21,10 +21,14 @@ struct TDriveTable {
     std::array<std::optional<std::string>, 26> roots;
 };
 
+// A host name (UTF-8) in the form in which Windows compares names: ASCII
+// letters folded to lower case. UTF-8's bytes beyond ASCII are never the
+// letters A to Z, so folding byte by byte is safe.
+std::string FoldName(std::string hostName);
+
 // A folder's names as Windows matches them: a name is found as spelled,
 // or else as the first name, in byte order, that matches it without regard
-// to ASCII letter case. Host names are UTF-8, whose bytes beyond ASCII are
-// never letters A to Z, so folding them byte by byte is safe.
+// to ASCII letter case (FoldName).
 class TNameIndex {
 public:
     // Reads a folder's names; false when it cannot be read.

@@ -63,6 +63,9 @@ struct TZExecuteSection {
 };
 using TZExecuteSections = std::vector<TZExecuteSection>;
 
+// The project-list file's name: every folder that holds projects holds one.
+inline constexpr const char* ProjectListFileName = "_pelmor.prj";
+
 // Sections and keys.
 inline constexpr const char* ListsSection = "Lists";
 inline constexpr const char* ProjectSection = "Project";

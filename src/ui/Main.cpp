@@ -325,20 +325,24 @@ void TfrmMain::KWizard1NextPage(TObject*, TKWizardCustomPage*, TKWizardCustomPag
         // Every time, whatever the field holds: the user's own folder.
         edtTarget->setText(ToQString(DefaultTargetFolder(winpath::AppDataFolder())));
     } else if (ToPage == KWizardInteriorPage3) {
-        const auto plan = BuildMigrationPlan(EditText(edtOriginFile, "移行元プロジェクトリストファイル"),
-                                             EditText(edtTarget, "ユーザ固有移行先フォルダ"));
-        if (!plan) {
+        const auto reading = ReadMigrationPlan(EditText(edtOriginFile, "移行元プロジェクトリストファイル"),
+                                               EditText(edtTarget, "ユーザ固有移行先フォルダ"));
+        if (!reading) {
             Dialogs().MessageBox(Handle(),
                                  Ansi("プロジェクトリスト設定ファイルが見つかりません\r\n設定を確認して下さい"),
                                  Ansi("プロジェクトリスト設定ファイルの未検出"), MB_ICONERROR);
             ToPage = KWizardInteriorPage2;
             return;
         }
+        // A list longer than can be read: the user learns how much of it
+        // this tool can migrate before seeing the plan.
+        if (const auto unread = UnreadProjectsMessage(*reading))
+            Dialogs().MessageBox(Handle(), *unread, UnreadProjectsCaption(), MB_OK | MB_ICONINFORMATION);
         // A fresh plan in the origin list's order; an order set on an
         // earlier visit is gone.
         TListItems& items = ZDnDListView1->Items();
         items.Clear();
-        for (const MigrationRow& row : *plan) {
+        for (const MigrationRow& row : reading->plan) {
             TListItem* item = items.Add();
             item->SetCaption(row.origin);
             item->SubItems().Add(row.target);

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 namespace {
 
 const AnsiString kHyo = "\x95\x5C";   // 表, second byte "\"
@@ -127,6 +131,61 @@ TEST_F(MigrationPlanTest, ReadingChangesNothingOnDisk)
     ASSERT_TRUE(Plan(list, "C:\\T"));
     EXPECT_EQ(ReadHostFile(prefix.HostOfC("C:\\Program Files\\Pelmor\\_pelmor.prj")), list);
     EXPECT_FALSE(HostExists(prefix.HostOfC("C:\\T")));
+}
+
+
+// The keys of "Lists" come through a 16,384-byte buffer: a long list gives
+// only its first projects, and the key the buffer cuts short is no row.
+struct TLongListCase {
+    const char* name;
+    friend void PrintTo(const TLongListCase& c, std::ostream* os) { *os << c.name; }
+    std::size_t padding;   // bytes of another section after "Lists": a large file is read another way
+};
+
+class LongListTest : public testing::TestWithParam<TLongListCase> {};
+
+TEST_P(LongListTest, ACutKeyIsNoRowAndTheShortfallIsTold)
+{
+    TTempPrefix prefix;
+    std::string list = "[Lists]\r\n";
+    std::vector<std::string> keys;
+    for (int i = 0; i < 400; ++i) {
+        keys.push_back("C:\\Program Files\\Pelmor\\projects\\project-number-" + std::to_string(1000 + i) + ".prj");
+        list += keys.back() + "=1\r\n";
+    }
+    list += "[Other]\r\n" + std::string(GetParam().padding, ';') + "\r\n";
+    WriteHostFile(prefix.HostOfC("C:\\L\\_pelmor.prj"), list);
+
+    const auto reading = ReadMigrationPlan("C:\\L\\_pelmor.prj", "C:\\T");
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->projectsInList, 400u);
+    // Each key takes 56 bytes and its zero byte; the buffer keeps two zero
+    // bytes at its end: 287 fit whole, and the 288th is cut.
+    ASSERT_EQ(keys[0].size(), 56u);
+    EXPECT_EQ(reading->projectsRead, 287u);
+    ASSERT_EQ(reading->plan.size(), 287u);
+    EXPECT_EQ(reading->plan.back().origin, keys[286]);
+    EXPECT_EQ(reading->plan.back().target, "C:\\T\\project-number-1286.prj");
+    EXPECT_EQ(BuildMigrationPlan("C:\\L\\_pelmor.prj", "C:\\T")->size(), 287u);
+
+    const auto message = UnreadProjectsMessage(*reading);
+    ASSERT_TRUE(message);
+    const std::string text = AnsiToUtf8Lenient(*message);
+    for (const char* figure : {" 400 ", " 287 ", " 113 "})
+        EXPECT_NE(text.find(figure), std::string::npos) << figure << " in " << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LongListTest,
+                         testing::Values(TLongListCase{"ParsedFile", 0}, TLongListCase{"LargeFile", 3u << 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MigrationPlanTest, AListReadWholeTellsNothing)
+{
+    WriteHostFile(prefix.HostOfC("C:\\L\\_pelmor.prj"), "[Lists]\r\nC:\\a.prj=1\r\n");
+    const auto reading = ReadMigrationPlan("C:\\L\\_pelmor.prj", "C:\\T");
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->projectsRead, 1u);
+    EXPECT_FALSE(UnreadProjectsMessage(*reading));
 }
 
 } // namespace
