@@ -93,7 +93,7 @@ private:
                 return true;   // this file already goes there
             return Refuse(TPlanRefusal::TKind::SharedTarget, {copies_.pairs[it->second].origin, origin}, target);
         }
-        copies_.pairs.push_back({origin, target});
+        copies_.pairs.push_back({origin, target, copies_.rows.size() - 1});
         originIds_.push_back(file.id);
         return true;
     }

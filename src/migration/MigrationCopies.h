@@ -6,6 +6,7 @@
 #include "migration/MigrationPlan.h"
 #include "platform/AnsiString.h"
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,7 @@ inline constexpr const char* MigrationLogFileName = "tarvex.txt";
 struct TCopyPair {
     AnsiString origin;
     AnsiString target;
+    std::size_t row = 0;   // the index of the row it belongs to
 };
 
 // Why a migration cannot go ahead, found before anything is copied.

@@ -12,9 +12,11 @@ public:
             return buttons == MB_YESNO ? IDNO : IDCANCEL;
         return buttons == MB_OKCANCEL ? IDCANCEL : IDOK;
     }
-    bool InputQuery(const AnsiString&, const AnsiString&, AnsiString&, std::size_t) override
+    // Cancel would keep a name clash, and the same box would come back for
+    // ever: with nobody to ask, the question ends the operation.
+    bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString&, std::size_t) override
     {
-        return false;
+        throw EDialogUnavailable(caption + ": " + prompt);
     }
     std::optional<AnsiString> OpenFile(const TOpenFileRequest&) override { return std::nullopt; }
     TReplaceAnswer ConfirmReplace(HWND, const AnsiString&, const AnsiString&) override

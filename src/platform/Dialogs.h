@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 using HWND = void*;   // an owner window; nullptr for none
@@ -67,8 +68,17 @@ public:
     virtual void ProgressEnd() = 0;
 };
 
+// Raised by a dialog seam asked a question that only a person can answer
+// and that has no safe answer of its own (an input box whose Cancel would
+// only bring the same question back); what() says what was asked, in ANSI.
+class EDialogUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The installed implementation. Without one, every question is answered
-// in the safe way (No, Cancel) and nothing is shown.
+// in the safe way (No, Cancel) and nothing is shown; an input box raises
+// EDialogUnavailable.
 IDialogs& Dialogs();
 // Installs an implementation (not owned); nullptr restores the default.
 void SetDialogs(IDialogs* dialogs);

@@ -253,6 +253,17 @@ TEST_F(ProjectManagerTest, CancelBringsTheSameQuestionBack)
     EXPECT_EQ(p.Name, "Daily");   // the caller's record keeps its name
 }
 
+// With nobody to ask, a clash ends the save instead of asking for ever.
+TEST(ProjectManagerWithoutDialogs, AClashRaisesInsteadOfLooping)
+{
+    TTempPrefix prefix;
+    WriteHostFile(prefix.HostOfC("C:\\Pelmor\\a.prj"), "[Project]\r\nName=Daily\r\n");
+    WriteHostFile(prefix.HostOfC("C:\\Pelmor\\b.prj"), "[Project]\r\nName=Daily\r\n");
+    WriteHostFile(prefix.HostOfC("C:\\Pelmor\\_pelmor.prj"), "[Lists]\r\nC:\\Pelmor\\a.prj=1\r\nC:\\Pelmor\\b.prj=1\r\n");
+    TZPelmorProjectManager m("C:\\Pelmor\\_pelmor.prj");
+    EXPECT_THROW(m.PrepareList(""), EDialogUnavailable);
+}
+
 TEST_F(ProjectManagerTest, SavingAMissingProjectFileWritesItsHeaderAfterTheListEntry)
 {
     Write(kList, "[Lists]\r\n");
