@@ -9,7 +9,7 @@
 // planning of the copies; BuildMigrationPlan on the list file is timed too.
 
 #include "migration/MigrationRun.h"
-#include "platform/HostFile.h"
+#include "platform/HostCalls.h"
 #include "support/TempPrefix.h"
 #include "support/ThrowawayHome.h"
 

@@ -10,6 +10,8 @@
 
 namespace {
 
+bool flushEnabled = true;
+
 hostfile_testing::TFaultHook& FaultHook()
 {
     static hostfile_testing::TFaultHook hook;
@@ -160,14 +162,14 @@ int FSync(int fd)
 {
     if (Faulted(TCall::Sync))
         return -1;
-    return ::fsync(fd);
+    return flushEnabled ? ::fsync(fd) : 0;
 }
 
 int SyncFs(int fd)
 {
     if (Faulted(TCall::Sync))
         return -1;
-    return ::syncfs(fd);
+    return flushEnabled ? ::syncfs(fd) : 0;
 }
 
 } // namespace hostfile::sys
@@ -182,6 +184,16 @@ TScopedFaults::TScopedFaults(TFaultHook hook) : previous_(std::move(FaultHook())
 TScopedFaults::~TScopedFaults()
 {
     FaultHook() = std::move(previous_);
+}
+
+TScopedNoFlush::TScopedNoFlush() : previous_(flushEnabled)
+{
+    flushEnabled = false;
+}
+
+TScopedNoFlush::~TScopedNoFlush()
+{
+    flushEnabled = previous_;
 }
 
 } // namespace hostfile_testing

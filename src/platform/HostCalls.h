@@ -71,4 +71,19 @@ private:
     TFaultHook previous_;
 };
 
+// Makes fsync and syncfs report success without flushing anything, for
+// its lifetime: for measuring what the flushes cost, and for tests that
+// run a migration thousands of times. A fault aimed at them still fails
+// them.
+class TScopedNoFlush {
+public:
+    TScopedNoFlush();
+    ~TScopedNoFlush();
+    TScopedNoFlush(const TScopedNoFlush&) = delete;
+    TScopedNoFlush& operator=(const TScopedNoFlush&) = delete;
+
+private:
+    bool previous_;
+};
+
 } // namespace hostfile_testing

@@ -14,8 +14,6 @@ namespace hostfile {
 
 namespace {
 
-bool flushEnabled = true;
-
 // Whether an unnamed file can be given a name through /proc/self/fd.
 bool CanLinkUnnamedFiles()
 {
@@ -337,8 +335,6 @@ TStatus RemoveTree(const std::string& path)
 
 TStatus Flush(const std::vector<std::string>& paths)
 {
-    if (!flushEnabled)
-        return {};
     // syncfs reports every write-back error that its file system met
     // since the descriptor was opened, and any not yet reported to anyone.
     // A file is on its folder's file system, and a path still to be made
@@ -368,17 +364,3 @@ TStatus Flush(const std::vector<std::string>& paths)
 }
 
 } // namespace hostfile
-
-namespace hostfile_testing {
-
-TScopedNoFlush::TScopedNoFlush() : previous_(hostfile::flushEnabled)
-{
-    hostfile::flushEnabled = false;
-}
-
-TScopedNoFlush::~TScopedNoFlush()
-{
-    hostfile::flushEnabled = previous_;
-}
-
-} // namespace hostfile_testing

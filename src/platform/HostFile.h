@@ -127,19 +127,3 @@ TStatus WriteAll(int fd, std::string_view bytes, const std::string& path);
 TStatus Flush(const std::vector<std::string>& paths);
 
 } // namespace hostfile
-
-namespace hostfile_testing {
-
-// Turns the flush off for its lifetime, for measuring what it costs.
-class TScopedNoFlush {
-public:
-    TScopedNoFlush();
-    ~TScopedNoFlush();
-    TScopedNoFlush(const TScopedNoFlush&) = delete;
-    TScopedNoFlush& operator=(const TScopedNoFlush&) = delete;
-
-private:
-    bool previous_;
-};
-
-} // namespace hostfile_testing

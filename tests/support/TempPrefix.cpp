@@ -8,9 +8,11 @@
 
 namespace fs = std::filesystem;
 
-TTempPrefix::TTempPrefix()
+TTempPrefix::TTempPrefix() : TTempPrefix(fs::temp_directory_path().string()) {}
+
+TTempPrefix::TTempPrefix(const std::string& base)
 {
-    std::string templ = (fs::temp_directory_path() / "pelmor-prefix-XXXXXX").string();
+    std::string templ = (fs::path(base) / "pelmor-prefix-XXXXXX").string();
     if (!mkdtemp(templ.data()))
         throw std::runtime_error("mkdtemp failed");
     root_ = templ;

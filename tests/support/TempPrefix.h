@@ -8,7 +8,9 @@
 
 class TTempPrefix {
 public:
+    // Under the system's temporary folder, or under base.
     TTempPrefix();
+    explicit TTempPrefix(const std::string& base);
     ~TTempPrefix();
     TTempPrefix(const TTempPrefix&) = delete;
     TTempPrefix& operator=(const TTempPrefix&) = delete;
