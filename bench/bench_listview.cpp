@@ -1,6 +1,6 @@
 // Reordering in a list of 10,000 rows: a drop and a keyboard move.
 
-#include "platform/Clock.h"
+#include "support/ManualClock.h"
 #include "ui/ZDnDListView.h"
 
 #include <QApplication>
@@ -62,7 +62,7 @@ void BM_MouseDrop(benchmark::State& state)
     // moves on by itself keeps the double-click guard out of the way.
     TManualClock clock;
     clock.ticks = 1'000'000;
-    SetClock(&clock);
+    const TScopedClock scopedClock(clock);
     for (auto _ : state) {
         const QPoint from = shown.RowPoint(first + 1);
         const QPoint to = shown.RowPoint(first + 6);
@@ -73,7 +73,6 @@ void BM_MouseDrop(benchmark::State& state)
         QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, to);
         QApplication::processEvents();
     }
-    SetClock(nullptr);
 }
 BENCHMARK(BM_MouseDrop)->Unit(benchmark::kMillisecond);
 

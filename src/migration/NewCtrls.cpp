@@ -27,9 +27,14 @@ newctrls::TShellFileOperation shellFileOperation = nullptr;
 
 namespace newctrls {
 
-void SetShellFileOperation(TShellFileOperation shell)
+TScopedShellFileOperation::TScopedShellFileOperation(TShellFileOperation shell) : previous_(shellFileOperation)
 {
     shellFileOperation = shell;
+}
+
+TScopedShellFileOperation::~TScopedShellFileOperation()
+{
+    shellFileOperation = previous_;
 }
 
 } // namespace newctrls

@@ -156,9 +156,18 @@ private:
 
 namespace newctrls {
 
-// Test seam: the function PerformOperation hands its structure to; nullptr
-// restores SHFileOperationA.
+// Test seam: the function PerformOperation hands its structure to, in place
+// of SHFileOperationA, for the installer's lifetime.
 using TShellFileOperation = int (*)(SHFILEOPSTRUCTA* operation);
-void SetShellFileOperation(TShellFileOperation shell);
+class TScopedShellFileOperation {
+public:
+    explicit TScopedShellFileOperation(TShellFileOperation shell);
+    ~TScopedShellFileOperation();
+    TScopedShellFileOperation(const TScopedShellFileOperation&) = delete;
+    TScopedShellFileOperation& operator=(const TScopedShellFileOperation&) = delete;
+
+private:
+    TShellFileOperation previous_;
+};
 
 } // namespace newctrls

@@ -36,3 +36,13 @@ void SetClock(IClock* clock)
 {
     installedClock = clock;
 }
+
+TScopedClock::TScopedClock(IClock& clock) : previous_(installedClock)
+{
+    installedClock = &clock;
+}
+
+TScopedClock::~TScopedClock()
+{
+    installedClock = previous_;
+}

@@ -2,7 +2,7 @@
 // The clock seam: the current date-time and the tick count come from here,
 // so tests can set them.
 
-#include "platform/SysUtils.h"
+#include "platform/DateTime.h"
 
 #include <cstdint>
 
@@ -18,11 +18,14 @@ IClock& CurrentClock();
 // Installs a clock (not owned); nullptr restores the system clock.
 void SetClock(IClock* clock);
 
-// A clock that stands still until told to move.
-class TManualClock : public IClock {
+// Installs a clock for its own lifetime and puts back the one before.
+class TScopedClock {
 public:
-    TDateTime Now() override { return now; }
-    std::uint32_t TickCount() override { return ticks; }
-    TDateTime now = 0;
-    std::uint32_t ticks = 0;
+    explicit TScopedClock(IClock& clock);
+    ~TScopedClock();
+    TScopedClock(const TScopedClock&) = delete;
+    TScopedClock& operator=(const TScopedClock&) = delete;
+
+private:
+    IClock* previous_;
 };

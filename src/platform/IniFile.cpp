@@ -551,9 +551,15 @@ void SaveCommentHeader(const AnsiString& fileName, const AnsiString& header)
 
 namespace inifile_testing {
 
-void SetSettleTime(std::chrono::nanoseconds settle)
+TScopedSettleTime::TScopedSettleTime(std::chrono::nanoseconds settle)
+    : previous_(std::chrono::nanoseconds(settleNs.load()))
 {
     settleNs.store(settle.count());
+}
+
+TScopedSettleTime::~TScopedSettleTime()
+{
+    settleNs.store(previous_.count());
 }
 
 std::chrono::nanoseconds SettleTime()

@@ -86,7 +86,17 @@ namespace inifile_testing {
 // A parsed file is reused without comparing its bytes only once its
 // modification time lies this far in the past (a later change within the
 // file system's timestamp granularity would otherwise go unseen). Tests
-// set it to zero to see the reuse that status checks alone allow.
-void SetSettleTime(std::chrono::nanoseconds settle);
+// set it to zero to see the reuse that status checks alone allow; the
+// setting holds for the installer's lifetime.
+class TScopedSettleTime {
+public:
+    explicit TScopedSettleTime(std::chrono::nanoseconds settle);
+    ~TScopedSettleTime();
+    TScopedSettleTime(const TScopedSettleTime&) = delete;
+    TScopedSettleTime& operator=(const TScopedSettleTime&) = delete;
+
+private:
+    std::chrono::nanoseconds previous_;
+};
 std::chrono::nanoseconds SettleTime();
 } // namespace inifile_testing

@@ -2,6 +2,7 @@
 // Runtime routines: path texts, file tests, date-times and their text forms.
 
 #include "platform/AnsiString.h"
+#include "platform/DateTime.h"
 
 #include <cstdint>
 #include <ctime>
@@ -9,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-using TDateTime = double;   // days since 1899-12-30 00:00 local time
 
 // Path texts (multi-byte aware; "\", "/" and ":" end a folder part).
 AnsiString AdjustTrailingDelimiter(const AnsiString& path, bool include, char delimiter);
@@ -48,13 +48,21 @@ std::string PlaceKey(const AnsiString& path);
 // The current local date and time, through the installed clock.
 TDateTime Now();
 
-// Local date-time of a moment given as seconds (and nanoseconds) since the epoch.
-TDateTime DateTimeFromUnix(std::time_t seconds, long nanoseconds = 0);
-
 // The decimal separator of the user's locale (LC_NUMERIC of the
-// environment), "." where it gives none. Tests may set it.
+// environment), "." where it gives none.
 char DecimalSeparator();
-void SetDecimalSeparator(char separator);
+
+// Another separator for its lifetime, as another locale would give.
+class TScopedDecimalSeparator {
+public:
+    explicit TScopedDecimalSeparator(char separator);
+    ~TScopedDecimalSeparator();
+    TScopedDecimalSeparator(const TScopedDecimalSeparator&) = delete;
+    TScopedDecimalSeparator& operator=(const TScopedDecimalSeparator&) = delete;
+
+private:
+    char previous_;
+};
 
 // General format with 15 significant digits, the way settings files hold
 // floating-point numbers (38353.5, 0.25, 1.5E-5, 2E15).

@@ -1,5 +1,5 @@
 #include "migration/MigrationRun.h"
-#include "platform/Clock.h"
+#include "support/ManualClock.h"
 #include "platform/IniFile.h"
 #include "platform/SysUtils.h"
 #include "platform/WinPath.h"
@@ -35,7 +35,6 @@ protected:
     MigrationRunTest()
     {
         home = FreshThrowawayHome();
-        SetClock(&clock);
         clock.now = 46100.5;
         floOpe.SetOptions({fofMultiDestFiles, fofSilent, fofAllowUndo, fofFilesOnly});
         floOpe.SetTitle(Ansi("プロジェクトファイルの移行"));
@@ -49,8 +48,6 @@ protected:
         Put(kOrigin + "c.log", "log of c");
         rows = *BuildMigrationPlan(kOrigin + "_pelmor.prj", kTarget);
     }
-    ~MigrationRunTest() override { SetClock(nullptr); }
-
     std::string Host(const AnsiString& windowsPath) const { return *winpath::ToHostPath(windowsPath); }
     void Put(const AnsiString& windowsPath, const std::string& bytes) const
     {
@@ -76,6 +73,7 @@ protected:
     TTempPrefix prefix;
     std::string home;
     TManualClock clock;
+    TScopedClock scopedClock {clock};
     TScriptedDialogs dialogs;
     TFileOperation floOpe;
     MigrationPlan rows;

@@ -75,14 +75,11 @@ protected:
         shellCalls.clear();
         shellSetsAborted = 0;
         shellReturns = 0;
-        newctrls::SetShellFileOperation(&RecordingShell);
         SetApplicationHandle(reinterpret_cast<HWND>(0x5150));
     }
-    void TearDown() override
-    {
-        newctrls::SetShellFileOperation(nullptr);
-        SetApplicationHandle(nullptr);
-    }
+    void TearDown() override { SetApplicationHandle(nullptr); }
+
+    newctrls::TScopedShellFileOperation shell {&RecordingShell};
 };
 
 std::string Bytes(std::initializer_list<std::string_view> parts)

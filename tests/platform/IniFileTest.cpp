@@ -434,17 +434,7 @@ TEST_F(IniFileTest, CommentHeaderErrorsNameFileAndCause)
 
 // --- Parsed-file reuse ------------------------------------------------------------
 
-class TSettleTime {
-public:
-    explicit TSettleTime(std::chrono::nanoseconds settle) : old_(inifile_testing::SettleTime())
-    {
-        inifile_testing::SetSettleTime(settle);
-    }
-    ~TSettleTime() { inifile_testing::SetSettleTime(old_); }
-
-private:
-    std::chrono::nanoseconds old_;
-};
+using TSettleTime = inifile_testing::TScopedSettleTime;
 
 void SetModified(const std::string& path, time_t seconds)
 {

@@ -65,14 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TNameCase {"C:\\" + kHyo + ".prj", kHyo + ".prj", "C:\\" + kHyo + ".upd"},
                     TNameCase {kHyo, kHyo, kHyo + ".upd"}));
 
-class DecimalSeparatorScope {
-public:
-    explicit DecimalSeparatorScope(char sep) : old_(DecimalSeparator()) { SetDecimalSeparator(sep); }
-    ~DecimalSeparatorScope() { SetDecimalSeparator(old_); }
-
-private:
-    char old_;
-};
+using DecimalSeparatorScope = TScopedDecimalSeparator;
 
 struct TFloatCase {
     double value;

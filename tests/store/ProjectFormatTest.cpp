@@ -1,4 +1,4 @@
-#include "platform/Clock.h"
+#include "support/ManualClock.h"
 #include "platform/IniFile.h"
 #include "store/ZPelmorProject.h"
 #include "support/TempPrefix.h"
@@ -9,8 +9,7 @@ namespace {
 
 class ProjectFormatTest : public testing::Test {
 protected:
-    ProjectFormatTest() { SetClock(&clock); clock.now = 45000.25; }
-    ~ProjectFormatTest() override { SetClock(nullptr); }
+    ProjectFormatTest() { clock.now = 45000.25; }
 
     // Writes a project file on C: and reads it back into fresh records.
     void Read(const std::string& content)
@@ -23,6 +22,7 @@ protected:
 
     TTempPrefix prefix;
     TManualClock clock;
+    TScopedClock scopedClock {clock};
     TZProjectSection project;
     TZExecuteSection execute;
 };

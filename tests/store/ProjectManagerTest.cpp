@@ -1,4 +1,4 @@
-#include "platform/Clock.h"
+#include "support/ManualClock.h"
 #include "platform/IniFile.h"
 #include "store/ZPelmorProject.h"
 #include "support/ScriptedDialogs.h"
@@ -16,11 +16,9 @@ class ProjectManagerTest : public testing::Test {
 protected:
     ProjectManagerTest()
     {
-        SetClock(&clock);
         clock.now = 46000.5;
         MakeHostDirs(Host("C:\\Pelmor"));
     }
-    ~ProjectManagerTest() override { SetClock(nullptr); }
 
     std::string Host(const std::string& windowsPath) const { return prefix.HostOfC(windowsPath); }
     void Write(const std::string& windowsPath, const std::string& bytes) const { WriteHostFile(Host(windowsPath), bytes); }
@@ -46,6 +44,7 @@ protected:
 
     TTempPrefix prefix;
     TManualClock clock;
+    TScopedClock scopedClock {clock};
     TScriptedDialogs dialogs;
     int unavailable = 0;
     int loaded = 0;

@@ -1,7 +1,7 @@
 #include "ui/ZDnDListView.h"
 
 #include "ListTestSupport.h"
-#include "platform/Clock.h"
+#include "support/ManualClock.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QCursor>
