@@ -21,14 +21,14 @@ fi
 grep -E "^#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units" "$root/build/fuzz.log" || true
 
 echo "== normal build"
-cmake -S "$root" -B "$root/build/normal" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$root" -B "$root/build/normal" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMOR_WERROR=ON >/dev/null
 cmake --build "$root/build/normal" -j "$jobs"
 ctest --test-dir "$root/build/normal" --output-on-failure -j "$jobs" >"$root/build/normal-ctest.log" 2>&1 \
   || { cat "$root/build/normal-ctest.log"; exit 1; }
 tail -n 3 "$root/build/normal-ctest.log"
 
 echo "== sanitizer build (address, undefined)"
-cmake -S "$root" -B "$root/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELMOR_SANITIZE=ON \
+cmake -S "$root" -B "$root/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELMOR_SANITIZE=ON -DPELMOR_WERROR=ON \
   -DPELMOR_BUILD_BENCH=OFF >/dev/null
 cmake --build "$root/build/sanitize" -j "$jobs"
 ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs"

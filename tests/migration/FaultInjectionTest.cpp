@@ -352,6 +352,6 @@ INSTANTIATE_TEST_SUITE_P(
                     TScenario{.name = "LeftoverReplaced", .deleteOriginals = true, .leftoverTarget = true},
                     TScenario{.name = "ListNamesProjects", .deleteOriginals = true, .listedAlready = true},
                     TScenario{.name = "DeletedForGoodOnYes", .deleteOriginals = true, .noTrash = true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

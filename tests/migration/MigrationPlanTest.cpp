@@ -177,7 +177,7 @@ TEST_P(LongListTest, ACutKeyIsNoRowAndTheShortfallIsTold)
 
 INSTANTIATE_TEST_SUITE_P(Cases, LongListTest,
                          testing::Values(TLongListCase{"ParsedFile", 0}, TLongListCase{"LargeFile", 3u << 20}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(MigrationPlanTest, AListReadWholeTellsNothing)
 {

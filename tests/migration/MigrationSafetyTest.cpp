@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"C:\\Old\\a.prj", "a"}},
                    {"C:\\Old\\a.prj", "C:\\Old\\TarVex.txt"},
                    {"C:\\Old\\TarVex.txt"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A leftover target answered with "Yes to all" earlier made no difference:
 // the clash is found before any question.
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NotAFileTest,
                          testing::Values(TNotAFileCase{"AProjectsTarget", "a.prj"},
                                          TNotAFileCase{"TheList", "_pelmor.prj"},
                                          TNotAFileCase{"TheLog", "tarvex.txt"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------------------
 // The copies are on the disk before any original goes, and the list and
@@ -321,6 +321,6 @@ TEST_P(SyncFailureTest, NothingIsDeletedAndDoneIsNotSaid)
 INSTANTIATE_TEST_SUITE_P(Cases, SyncFailureTest,
                          testing::Values(TSyncFailureCase{"Copies", 1, false, false},
                                          TSyncFailureCase{"List", 2, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

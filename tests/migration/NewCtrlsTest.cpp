@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         TFlagWordCase{"NoConfirmMkdir", {fofNoConfirmMkdir}, 0x0200},
         TFlagWordCase{"NoErrorUI", {fofNoErrorUI}, 0x0400},
         TFlagWordCase{"AllMembers", TFileOpFlags::FromBits(0x07FF), 0x07DF}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(FileOpFlagsTest, StoresMembersByOrdinalInSixteenBits)
 {
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {" spaced ", "\"q\"", "C:\\\x95\x5C.prj", ""},
                   Bytes({" spaced ", std::string_view("\0", 1), "\"q\"", std::string_view("\0", 1),
                          "C:\\\x95\x5C.prj", std::string_view("\0\0\0", 3)})}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------------------
 // The component
@@ -303,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
         TTitleCase{"TitleWithoutSimpleProgress", kDefaultFileOpOptions, "移行中", std::nullopt},
         TTitleCase{"SimpleProgressEmptyTitle", {fofSimpleProgress}, "", std::string()},
         TTitleCase{"SimpleProgressWithTitle", {fofSimpleProgress, fofSilent}, "移行中", std::string("移行中")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct TResultCase {
     const char* name;
@@ -331,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TResultCase{"Success", 0, 0, 0},
                       TResultCase{"Aborted", 1, 0, 1},
                       TResultCase{"FailedWithoutAbortCountsAsSuccess", 0, 1026, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // With the real shell stand-in underneath: the main window's instance
 // copies into the target folder, and a source that is missing is reported.

@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TOddObject {"DanglingLink", [](const std::string& h) { fs::create_symlink("nowhere.ini", h); }},
                     TOddObject {"EmptyFile", [](const std::string& h) { WriteHostFile(h, ""); }},
                     TOddObject {"NoSuchFile", [](const std::string&) {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(IniFileBadInput, UnreadableFileGivesDefaultsOrItsValues)
 {

@@ -138,10 +138,10 @@ TEST_P(IniFileSyntaxFind, ReadsTheValue)
 INSTANTIATE_TEST_SUITE_P(Cases, IniFileSyntaxFind,
                          testing::Combine(testing::Values(Backend::Document, Backend::OnePass),
                                           testing::Range<std::size_t>(0, FindCases().size())),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param) == Backend::Document ? "Document_"
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param) == Backend::Document ? "Document_"
                                                                                              : "OnePass_") +
-                                    FindCases()[std::get<1>(info.param)].name;
+                                    FindCases()[std::get<1>(test.param)].name;
                          });
 
 // --- Listing keys -----------------------------------------------------------
@@ -232,9 +232,9 @@ INSTANTIATE_TEST_SUITE_P(
             // A key far too long for what is left: its first bytes only.
             TBufferCase {"LongKeyCut", 16000, 5000, true, 382, false},
             TBufferCase {"SmallLists", 1000, 10, true, 10, true})),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param) == Backend::Document ? "Document_" : "OnePass_") +
-               std::get<1>(info.param).name;
+    [](const auto& test) {
+        return std::string(std::get<0>(test.param) == Backend::Document ? "Document_" : "OnePass_") +
+               std::get<1>(test.param).name;
     });
 
 INSTANTIATE_TEST_SUITE_P(Backends, IniFileSyntaxList, testing::Values(Backend::Document, Backend::OnePass),
@@ -307,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
         TWriteCase {"HalfQuotedAsIs", "", "s", "k", "\"v", "[s]\r\nk=\"v\r\n"},
         TWriteCase {"EqualsAndBracketsInValue", "", "s", "k", "=[x];", "[s]\r\nk==[x];\r\n"},
         TWriteCase {"DoubleByteSectionAndKey", "", kZo, kA, kDi, "[" + kZo + "]\r\n" + kA + "=" + kDi + "\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct TRefusalCase {
     const char* name;
@@ -340,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TRefusalCase {"EmptyKey", "s", "", "v"}, TRefusalCase {"KeyWithOuterBlanks", "s", " k", "v"},
                     TRefusalCase {"BracketInSection", "a]b", "k", "v"},
                     TRefusalCase {"SectionEndingInLeadByte", "a\x83", "k", "v"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(IniFileSyntaxRefusal, OrdinaryEntriesCanBeWritten)
 {

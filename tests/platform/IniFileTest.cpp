@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TTypedCase {"BlanksAndQuotes", " \"5\" ", 5, true, true, 5},
                     TTypedCase {"DateTime", "38353.5", 7, true, false, 38353.5},
                     TTypedCase {"Exponent", "1.5E-5", 7, true, false, 1.5e-5}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(IniFileTest, ListsKeysEntriesAndExistence)
 {

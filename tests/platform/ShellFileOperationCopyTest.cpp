@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShellCopyMakeDirTest,
                          ::testing::Values(TMakeDirCase{"NoConfirmMkdir", FOF_NOCONFIRMMKDIR, {}, 0, true},
                                            TMakeDirCase{"AskedYes", 0, {true}, 1, true},
                                            TMakeDirCase{"AskedNo", 0, {false}, 1, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------------------
 // An existing target
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         TReplaceCase{"NoSkipsThatFileOnly", 0, {TReplaceAnswer::No, TReplaceAnswer::Yes}, 2, "old a", "new b", true},
         TReplaceCase{"CancelStops", 0, {TReplaceAnswer::Cancel}, 1, "old a", "old b", true},
         TReplaceCase{"NoConfirmation", FOF_NOCONFIRMATION, {}, 0, "new a", "new b", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ShellCopyTest, RenameOnCollisionTakesTheFirstFreeName)
 {
@@ -331,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
                          {"C:\\P\\a.prj", "C:\\P\\missing.prj"},
                          {"C:\\T\\a.prj", "C:\\T\\missing.prj"},
                          kMigrationFlags | FOF_NOERRORUI}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ShellCopyTest, EmptyFromListSucceedsWithNothingToDo)
 {
@@ -448,7 +448,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        // A copy that lost its end.
                                        ASSERT_EQ(::ftruncate(fd, offset + static_cast<off_t>(length) - 1), 0);
                                    }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Between two file systems the kernel cannot copy, and the bytes go
 // through our own buffer: checked and timed just the same.
@@ -578,7 +578,7 @@ INSTANTIATE_TEST_SUITE_P(
         TProgressCase{"SimpleWithTitle", FOF_SIMPLEPROGRESS, "移行", {"移行"}, {"", ""}},
         TProgressCase{"SimpleWithoutTitle", FOF_SIMPLEPROGRESS, nullptr, {""}, {"", ""}},
         TProgressCase{"NamesEachFile", 0, "ignored", {""}, {"C:\\P\\a.prj", "C:\\P\\b.prj"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ShellCopyTest, CancelInTheProgressStopsBeforeTheNextFile)
 {

@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShellDeleteNoTrashTest,
                          ::testing::Values(TForGoodCase{"Yes", {true, true}, false, false, false},
                                            TForGoodCase{"No", {false, false}, true, true, true},
                                            TForGoodCase{"NoThenYes", {false, true}, true, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------------------
 // Nothing is deleted when any entry cannot be
@@ -213,7 +213,7 @@ TEST_P(ShellDeleteNothingDoneTest, ReportsAnAbortAndDeletesNothing)
 INSTANTIATE_TEST_SUITE_P(Cases, ShellDeleteNothingDoneTest,
                          ::testing::Values(TDeleteNothingCase{"LaterFileMissing", {"C:\\P\\a.prj", "C:\\P\\gone.prj"}},
                                            TDeleteNothingCase{"NamesNothing", {"C:\\P\\a.prj", "Q:\\P\\b.prj"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ShellDeleteTest, EmptyFromListSucceedsWithNothingToDo)
 {

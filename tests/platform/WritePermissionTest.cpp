@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                         SHFileOperationA(&op);
                         return op.fAnyOperationsAborted != 0;
                     }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Root may write anything; a file without any write bit is read-only to it
 // all the same, as the read-only attribute would make it.

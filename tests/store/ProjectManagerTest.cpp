@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         TClashCase {"OwnEntry", {{"C:\\Pelmor\\a.prj", "Daily"}}, "C:\\Pelmor\\a.prj", "Daily", false},
         TClashCase {"BothWithoutName", {{"C:\\Pelmor\\a.prj", ""}}, "C:\\Pelmor\\b.prj", "", true},
         TClashCase {"NotFoundMarker", {{"C:\\Pelmor\\gone.prj", ""}}, "C:\\Pelmor\\b.prj", "Not Found", true}),
-    [](const testing::TestParamInfo<TClashCase>& info) { return info.param.title; });
+    [](const testing::TestParamInfo<TClashCase>& test) { return test.param.title; });
 
 TEST_F(ProjectManagerTest, CancelBringsTheSameQuestionBack)
 {

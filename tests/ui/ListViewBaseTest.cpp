@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return QPoint(l.viewport()->width() + 5, l.viewport()->height() + 5);
                   },
                   LVHT_BELOW | LVHT_TORIGHT, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ListView, VScrollMovesOneRow)
 {
@@ -304,10 +304,10 @@ protected:
         if (Button == mbLeft)
             BeginDrag(immediate, threshold);
     }
-    void DragOver(QObject*, int, int, TDragState State, bool& Accept) override
+    void DragOver(QObject*, int, int, TDragState DragState, bool& Accept) override
     {
-        Note(State == dsDragEnter ? "enter" : State == dsDragLeave ? "leave" : "over");
-        if (State != dsDragLeave) {
+        Note(DragState == dsDragEnter ? "enter" : DragState == dsDragLeave ? "leave" : "over");
+        if (DragState != dsDragLeave) {
             acceptCameInTrue = acceptCameInTrue && Accept;
             Accept = accept;
         }
@@ -507,7 +507,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TThresholdCase {"FiveLeft", 5, {-5, 2}, true},
                     TThresholdCase {"DesktopDistanceNotReached", -1, {7, 7}, false},
                     TThresholdCase {"DesktopDistanceReached", -1, {0, 8}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DragBetweenLists, TheTargetGetsTheDropAndTheSourceTheEnd)
 {

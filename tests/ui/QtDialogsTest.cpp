@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                      nullptr, Qt::Key_Escape, IDCANCEL},
         TMessageCase{"YesNoCancel", MB_YESNOCANCEL, QMessageBox::NoIcon, {kYes, kNo, kCancel}, "はい(&Y)",
                      "キャンセル", Qt::Key_unknown, IDCANCEL}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // An owner that is no live widget is never handed to Qt.
 TEST_F(QtDialogBoxes, AMadeUpOwnerOwnsNothing)
