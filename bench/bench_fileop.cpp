@@ -1,9 +1,13 @@
-// Throughput of the shell file operation's copy (with its content check)
-// beside cp, in the same run and on the same file system: one 1 GiB file,
-// and 5,000 files of 4 KiB. Prints the ratio of each at the end.
+// Throughput of the shell file operation's copy beside cp, in the same run
+// and on the same file system: one 1 GiB file, and 5,000 files of 4 KiB.
+// The operation ends by flushing its copies to disk (a migration deletes
+// the originals next); it is measured so (Shell, beside cp followed by a
+// flush of the file system: CpFlush), and without the flush (Copy, beside
+// plain cp). Prints the ratios of each at the end.
 //
 //   bench_fileop [--benchmark_repetitions=N]   (default 5, in random order)
 
+#include "platform/HostCalls.h"
 #include "platform/ShellFileOperation.h"
 #include "support/TempPrefix.h"
 
@@ -139,6 +143,18 @@ bool RunCp(const std::vector<std::string>& args)
     return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// cp, then the flush that makes its copies durable.
+bool RunCpFlush(const std::vector<std::string>& args, const std::string& folder)
+{
+    if (!RunCp(args))
+        return false;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool flushed = fd >= 0 && ::syncfs(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return flushed;
+}
+
 bool RunShellCopy(const AnsiString& from, const AnsiString& to)
 {
     SHFILEOPSTRUCTA op;
@@ -178,8 +194,21 @@ void BM_BigFile_Cp(benchmark::State& state)
     Measure(state, true, folder, kBigSize, [&] { return RunCp({Data(true).bigSource, folder + "/big.bin"}); });
 }
 
+void BM_BigFile_CpFlush(benchmark::State& state)
+{
+    const std::string folder = Data(true).prefix.DriveC() + "/bigcp";
+    Measure(state, true, folder, kBigSize, [&] { return RunCpFlush({Data(true).bigSource, folder + "/big.bin"}, folder); });
+}
+
 void BM_BigFile_Shell(benchmark::State& state)
 {
+    Measure(state, true, Data(true).prefix.DriveC() + "/bigcopy", kBigSize,
+            [] { return RunShellCopy(Data(true).bigFrom, Data(true).bigTo); });
+}
+
+void BM_BigFile_Copy(benchmark::State& state)
+{
+    const hostfile_testing::TScopedNoFlush noFlush;
     Measure(state, true, Data(true).prefix.DriveC() + "/bigcopy", kBigSize,
             [] { return RunShellCopy(Data(true).bigFrom, Data(true).bigTo); });
 }
@@ -192,15 +221,34 @@ void BM_SmallFiles_Cp(benchmark::State& state)
     Measure(state, false, folder, kSmallCount * kSmallSize, [&] { return RunCp(args); });
 }
 
+void BM_SmallFiles_CpFlush(benchmark::State& state)
+{
+    const std::string folder = Data(false).prefix.DriveC() + "/smallcp";
+    std::vector<std::string> args = Data(false).smallSources;
+    args.push_back(folder);
+    Measure(state, false, folder, kSmallCount * kSmallSize, [&] { return RunCpFlush(args, folder); });
+}
+
 void BM_SmallFiles_Shell(benchmark::State& state)
 {
     Measure(state, false, Data(false).prefix.DriveC() + "/smallcopy", kSmallCount * kSmallSize,
             [] { return RunShellCopy(Data(false).smallFrom, Data(false).smallTo); });
 }
 
+void BM_SmallFiles_Copy(benchmark::State& state)
+{
+    const hostfile_testing::TScopedNoFlush noFlush;
+    Measure(state, false, Data(false).prefix.DriveC() + "/smallcopy", kSmallCount * kSmallSize,
+            [] { return RunShellCopy(Data(false).smallFrom, Data(false).smallTo); });
+}
+
 BENCHMARK(BM_BigFile_Cp)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_BigFile_Copy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_BigFile_CpFlush)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_BigFile_Shell)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SmallFiles_Cp)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_SmallFiles_Copy)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_SmallFiles_CpFlush)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_SmallFiles_Shell)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // Keeps the real time of every repetition to compare the two copies at the
@@ -221,13 +269,16 @@ public:
 
     void PrintRatios() const
     {
+        const std::pair<const char*, const char*> pairs[] = {{"Copy", "Cp"}, {"Shell", "CpFlush"}};
         for (const char* what : {"BigFile", "SmallFiles"}) {
-            const auto cp = times_.find(std::string("BM_") + what + "_Cp");
-            const auto shell = times_.find(std::string("BM_") + what + "_Shell");
-            if (cp == times_.end() || shell == times_.end())
-                continue;
-            std::printf("%s: shell copy throughput / cp throughput = %.2f (medians), %.2f (best rounds)\n", what,
-                        Median(cp->second) / Median(shell->second), Best(cp->second) / Best(shell->second));
+            for (const auto& [ours, theirs] : pairs) {
+                const auto cp = times_.find(std::string("BM_") + what + "_" + theirs);
+                const auto shell = times_.find(std::string("BM_") + what + "_" + ours);
+                if (cp == times_.end() || shell == times_.end())
+                    continue;
+                std::printf("%s: %s throughput / %s throughput = %.2f (medians), %.2f (best rounds)\n", what, ours,
+                            theirs, Median(cp->second) / Median(shell->second), Best(cp->second) / Best(shell->second));
+            }
         }
     }
 

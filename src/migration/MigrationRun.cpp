@@ -47,7 +47,7 @@ void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder)
     }
     // The list and the projects it re-saved are on the disk before any
     // original may go.
-    if (FlushFiles({listFile}) != 0)
+    if (!FlushFiles({listFile}))
         throw EIniFileException(listFile + Ansi(" に書き込めません"));
 }
 
@@ -90,8 +90,8 @@ AnsiString SaveMigrationLog(const std::vector<AnsiString>& lines, const AnsiStri
 {
     const AnsiString logFile = TargetLogFile(targetFolder);
     SaveLinesToFile(lines, logFile);
-    if (const int error = FlushFiles({logFile}); error != 0)
-        RaiseCreateError(logFile, error);
+    if (const auto flushed = FlushFiles({logFile}); !flushed)
+        RaiseCreateError(logFile, flushed.Error().code);
     return logFile;
 }
 

@@ -105,8 +105,20 @@ int LinkFd(int fd, const char* to)
 {
     if (Faulted(TCall::Link, to))
         return -1;
+    // Naming a descriptor directly takes a right that not every process
+    // has; through /proc any process may, at the cost of a longer lookup.
+    static bool direct = true;
+    if (direct) {
+        if (::linkat(fd, "", AT_FDCWD, to, AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT && errno != EPERM)
+            return -1;
+    }
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to, AT_SYMLINK_FOLLOW);
+    const int linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to, AT_SYMLINK_FOLLOW);
+    if (linked == 0)
+        direct = false;   // the right is missing, not the folder
+    return linked;
 }
 
 int FTruncate(int fd, off_t length)

@@ -35,8 +35,8 @@ bool SameTime(const struct timespec& a, const struct timespec& b)
 
 bool Unchanged(const struct stat& before, const struct stat& after)
 {
-    return after.st_size == before.st_size && SameTime(after.st_mtim, before.st_mtim) &&
-           SameTime(after.st_ctim, before.st_ctim);
+    return after.st_dev == before.st_dev && after.st_ino == before.st_ino && after.st_size == before.st_size &&
+           SameTime(after.st_mtim, before.st_mtim) && SameTime(after.st_ctim, before.st_ctim);
 }
 
 // Writes all of buffer at offset; a write that takes nothing fails as an
@@ -121,13 +121,15 @@ private:
 
 namespace hostfile {
 
-TStatus CopyFile(const std::string& source, const std::string& target, bool replace)
+TStatus CopyFile(const std::string& source, const std::string& target, bool replace, const struct stat* seen)
 {
     TFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (!in.Valid())
         return LastError(source);
     struct stat before {};
-    if (::fstat(in.Get(), &before) != 0)
+    if (seen)
+        before = *seen;   // checked against the file as it is after the copy
+    else if (::fstat(in.Get(), &before) != 0)
         return LastError(source);
 
     auto copy = TTempFile::Beside(target, !replace);

@@ -5,6 +5,7 @@
 
 #include "platform/HostResult.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -29,7 +30,11 @@ inline constexpr int kCopyMismatch = 0x10000;
 // bytes are not read back: from the page cache that proves nothing about
 // the disk. A write the disk itself fails later shows when the copies are
 // flushed (Flush), which the caller does before it relies on them.
-TStatus CopyFile(const std::string& source, const std::string& target, bool replace);
+//
+// seen: the source's status as the caller last saw it, if it did; the copy
+// then also fails when the file opened is not that one, or has changed.
+TStatus CopyFile(const std::string& source, const std::string& target, bool replace,
+                 const struct stat* seen = nullptr);
 
 } // namespace hostfile
 

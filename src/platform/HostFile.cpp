@@ -176,8 +176,7 @@ TStatus TTempFile::Write(std::string_view bytes)
 
 TStatus TTempFile::PutInPlace(const std::string& target, bool replace, struct stat* placed)
 {
-    struct stat st {};
-    if (::fstat(fd_.Get(), &st) != 0)
+    if (placed && ::fstat(fd_.Get(), placed) != 0)
         return LastError(target);
     if (path_.empty()) {
         // Still open: an unnamed file is named through its descriptor, and
@@ -211,8 +210,6 @@ TStatus TTempFile::PutInPlace(const std::string& target, bool replace, struct st
         }
         path_.clear();
     }
-    if (placed)
-        *placed = st;
     return {};
 }
 

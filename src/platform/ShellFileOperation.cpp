@@ -56,24 +56,38 @@ AnsiString WindowsFolderOf(const AnsiString& path)
 }
 
 // ---------------------------------------------------------------------------
-// Target names
+// Names of the files of one operation
 
-// Resolves the targets of one operation the way winpath::ToHostPath does
+// A path of the operation on the host, and whether its folder held the name
+// when it was looked at (a name not held there need not be looked for).
+struct TResolved {
+    std::string host;
+    bool listed = true;
+};
+
+// Resolves the paths of one operation the way winpath::ToHostPath does
 // (the exact name when it exists, otherwise the first name of the folder
 // that matches without regard to ASCII case, otherwise the name as
 // spelled), but resolves each folder once and reads each folder's names
 // once. Looking every missing target up afresh would read the whole
-// folder once per file: quadratic in the number of files.
-class TTargetNames {
+// folder once per file: quadratic in the number of files; and thousands of
+// files of one folder cost one look at it instead of one each.
+class TOperationNames {
 public:
-    std::optional<std::string> Resolve(const AnsiString& windowsPath)
+    std::optional<TResolved> Resolve(const AnsiString& windowsPath)
     {
+        const auto whole = [&]() -> std::optional<TResolved> {
+            auto host = winpath::ToHostPath(windowsPath);
+            if (!host)
+                return std::nullopt;
+            return TResolved {std::move(*host)};
+        };
         const std::size_t i = LastDelimiter(windowsPath, "\\/");
         if (i == std::string_view::npos || i + 1 >= windowsPath.size())
-            return winpath::ToHostPath(windowsPath);
+            return whole();
         const AnsiString name = windowsPath.substr(i + 1);
         if (name == "." || name == "..")
-            return winpath::ToHostPath(windowsPath);
+            return whole();
         auto utf8Name = AnsiToUtf8(name);
         if (!utf8Name || utf8Name->find('/') != std::string::npos)
             return std::nullopt;
@@ -85,7 +99,8 @@ public:
             folder.indexed = true;
             folder.names.Read(*folder.host);   // a folder still to be made holds nothing yet
         }
-        return hostfile::Join(*folder.host, folder.names.Find(*utf8Name).value_or(*utf8Name));
+        const auto found = folder.names.Find(*utf8Name);
+        return TResolved {hostfile::Join(*folder.host, found.value_or(*utf8Name)), found.has_value()};
     }
 
     // A name that this operation has just made.
@@ -250,7 +265,7 @@ AnsiString DiskNameOf(const std::string& host, const AnsiString& windowsPath)
 
 // "a.prj" -> "a (2).prj", "a (3).prj", ...: the first name that no file of
 // the folder has, compared the way Windows compares names.
-std::optional<std::pair<AnsiString, std::string>> FreeNameFor(const AnsiString& targetWindows, TTargetNames& names)
+std::optional<std::pair<AnsiString, std::string>> FreeNameFor(const AnsiString& targetWindows, TOperationNames& names)
 {
     const AnsiString folder = WindowsFolderOf(targetWindows);
     const AnsiString name = ExtractFileName(targetWindows);
@@ -265,15 +280,15 @@ std::optional<std::pair<AnsiString, std::string>> FreeNameFor(const AnsiString& 
         if (!host)
             return std::nullopt;
         struct stat st {};
-        if (::lstat(host->c_str(), &st) != 0)
-            return std::make_pair(std::move(candidate), std::move(*host));
+        if (::lstat(host->host.c_str(), &st) != 0)
+            return std::make_pair(std::move(candidate), std::move(host->host));
     }
     return std::nullopt;
 }
 
 class TCopy {
 public:
-    TCopy(TRun& run, TTargetNames& names) : run_(run), names_(names), yesToAll_(run.Has(FOF_NOCONFIRMATION)) {}
+    TCopy(TRun& run, TOperationNames& names) : run_(run), names_(names), yesToAll_(run.Has(FOF_NOCONFIRMATION)) {}
 
     TStep CopyOne(const TCopyItem& item);
 
@@ -286,7 +301,7 @@ private:
     }
 
     TRun& run_;
-    TTargetNames& names_;
+    TOperationNames& names_;
     bool yesToAll_;
     std::set<std::string> declinedFolders_;
     std::set<std::string> readyFolders_;   // made or found writable already
@@ -345,6 +360,8 @@ bool TCopy::EnsureFolder(const AnsiString& targetWindows, const std::string& fol
 TStep TCopy::CopyOne(const TCopyItem& item)
 {
     AnsiString target = item.targetWindows;
+    // Looked up again: an earlier file of this operation may have taken the
+    // name in another spelling.
     const auto resolved = names_.Resolve(target);
     if (!resolved) {
         run_.Fail(Quoted(target) + Ansi(" は、どのドライブのファイルも指していません。"));
@@ -353,16 +370,18 @@ TStep TCopy::CopyOne(const TCopyItem& item)
     TStep step = TStep::Done;
     // A folder is made with the name as spelled, so the target's host path
     // stays what it was resolved to.
-    if (!EnsureFolder(target, hostfile::FolderOf(*resolved), step))
+    if (!EnsureFolder(target, hostfile::FolderOf(resolved->host), step))
         return step;
-    std::string targetHost = *resolved;
+    std::string targetHost = resolved->host;
 
     // A name taken between our look and the rename is looked at again;
-    // a few rounds are plenty unless something else keeps racing us.
+    // a few rounds are plenty unless something else keeps racing us. The
+    // first look is the folder's list of names: a name it did not hold is
+    // taken to be free, and the copy is only linked to it while it is.
     for (int round = 0; round < 8; ++round) {
         bool replace = false;
         struct stat existing {};
-        if (::lstat(targetHost.c_str(), &existing) == 0) {
+        if ((round > 0 || resolved->listed) && ::lstat(targetHost.c_str(), &existing) == 0) {
             struct stat followed {};
             const bool followable = ::stat(targetHost.c_str(), &followed) == 0;
             const bool sameFile = followable && followed.st_dev == item.sourceStat.st_dev &&
@@ -419,7 +438,7 @@ TStep TCopy::CopyOne(const TCopyItem& item)
             }
             targetHost = std::move(*final);
         }
-        const hostfile::TStatus copied = hostfile::CopyFile(item.sourceHost, targetHost, replace);
+        const hostfile::TStatus copied = hostfile::CopyFile(item.sourceHost, targetHost, replace, &item.sourceStat);
         if (copied) {
             names_.Added(targetHost);
             copiedTo_.push_back(targetHost);
@@ -456,17 +475,17 @@ void RunCopy(const SHFILEOPSTRUCTA& op, TRun& run)
     }
 
     // Everything is checked before anything is written.
-    TTargetNames names;
+    TOperationNames names;
     std::vector<TCopyItem> items;
     for (std::size_t i = 0; i < from.size(); ++i) {
         TCopyItem item;
         item.sourceWindows = from[i];
-        auto host = winpath::ToHostPath(from[i]);
+        auto host = names.Resolve(from[i]);
         if (!host) {
             run.Fail(NamesNothing(from[i]));
             return;
         }
-        item.sourceHost = *host;
+        item.sourceHost = std::move(host->host);
         if (::stat(item.sourceHost.c_str(), &item.sourceStat) != 0) {
             run.Fail(Ansi("ファイル ") + Quoted(from[i]) + Ansi(" が見つかりません。"));
             return;
@@ -494,7 +513,8 @@ void RunCopy(const SHFILEOPSTRUCTA& op, TRun& run)
             return;
         }
         struct stat st {};
-        const bool isFolder = ::stat(destinationHost->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        const bool isFolder = destinationHost->listed && ::stat(destinationHost->host.c_str(), &st) == 0 &&
+                              S_ISDIR(st.st_mode);
         // Into the destination folder under the source's name, or under the
         // destination's own name when it names one file.
         const bool intoFolder = EndsWithDelimiter(destination) || isFolder || (!multi && from.size() > 1);

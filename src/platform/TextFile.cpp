@@ -52,15 +52,14 @@ void SaveFileContents(const AnsiString& fileName, std::string_view first, std::s
         RaiseCreateError(fileName, placed.Error().code);
 }
 
-int FlushFiles(const std::vector<AnsiString>& fileNames)
+hostfile::TStatus FlushFiles(const std::vector<AnsiString>& fileNames)
 {
     std::vector<std::string> paths;
     for (const AnsiString& fileName : fileNames) {
         const auto path = winpath::ToHostPath(fileName);
         if (!path)
-            return ENOENT;
+            return hostfile::TError {ENOENT, {}};
         paths.push_back(*path);
     }
-    const auto flushed = hostfile::Flush(paths);
-    return flushed ? 0 : flushed.Error().code;
+    return hostfile::Flush(paths);
 }

@@ -3,6 +3,7 @@
 // followed by CR LF, the bytes as they are, no byte-order mark.
 
 #include "platform/AnsiString.h"
+#include "platform/HostResult.h"
 
 #include <string_view>
 #include <vector>
@@ -17,8 +18,8 @@ void SaveLinesToFile(const std::vector<AnsiString>& lines, const AnsiString& fil
 void SaveFileContents(const AnsiString& fileName, std::string_view first, std::string_view second = {});
 
 // Makes what was written to these files (Windows paths) durable, with one
-// flush of each file system that holds them. 0, or the error number.
-int FlushFiles(const std::vector<AnsiString>& fileNames);
+// flush of each file system that holds them.
+hostfile::TStatus FlushFiles(const std::vector<AnsiString>& fileNames);
 
 // Raises EFCreateError for fileName with the system's text for err.
 [[noreturn]] void RaiseCreateError(const AnsiString& fileName, int err);
