@@ -449,6 +449,13 @@ void TListView::Press(QMouseEvent* event, bool isDouble)
         event->accept();
         return;
     }
+    const bool left = event->button() == Qt::LeftButton;
+    if (left) {
+        FDragPress = false;
+        const TListItem* selected = Selected();
+        FSelectedBeforePress = selected ? indexFromItem(selected) : QModelIndex();
+        FCurrentBeforePress = currentIndex();
+    }
     // The press selects the row under it before MouseDown is told.
     ForwardPress(event, isDouble);
     event->accept();
@@ -469,6 +476,8 @@ void TListView::Press(QMouseEvent* event, bool isDouble)
     }
     const QPoint p = event->position().toPoint();
     MouseDown(button, ShiftOf(event, isDouble), p.x(), p.y());
+    if (left)
+        FDragPress = Dragging();
 }
 
 void TListView::mouseMoveEvent(QMouseEvent* event)
@@ -489,17 +498,31 @@ void TListView::mouseMoveEvent(QMouseEvent* event)
     case TDragPhase::None:
         break;
     }
+    if (FDragPress) {
+        // The drag of this press ended early, the button is still held: the
+        // tree view must not take the moves for a selecting drag of its own.
+        if (event->buttons() & Qt::LeftButton) {
+            event->accept();
+            return;
+        }
+        FDragPress = false;   // let go somewhere we were not told of
+    }
     QTreeWidget::mouseMoveEvent(event);
 }
 
 void TListView::mouseReleaseEvent(QMouseEvent* event)
 {
     NotePointer(event);
-    if (Dragging()) {
-        if (event->button() != Qt::LeftButton) {
+    if (event->button() != Qt::LeftButton) {
+        // While a row is carried, other buttons do nothing.
+        if (Dragging())
             event->accept();
-            return;
-        }
+        else
+            QTreeWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const bool dragPress = FDragPress;
+    if (Dragging()) {
         if (FDragPhase == TDragPhase::Moving) {
             DragTo(FPointer);
             // DragOver may have ended the drag itself.
@@ -510,9 +533,35 @@ void TListView::mouseReleaseEvent(QMouseEvent* event)
             FinishDrag(false);
         }
     }
+    FDragPress = false;
+    if (!dragPress) {
+        QTreeWidget::mouseReleaseEvent(event);
+        return;
+    }
     // The tree view finishes the click it began at the press (a check box,
-    // for one, changes on release).
+    // for one, changes on release). A press on a row that was selected
+    // already leaves the tree view to select the row under the pointer now,
+    // which after a drag is some other row; the drag has settled the
+    // selection, so it stays.
+    const TListItem* selected = Selected();
+    const QPersistentModelIndex selection = selected ? indexFromItem(selected) : QModelIndex();
+    const QPersistentModelIndex current = currentIndex();
     QTreeWidget::mouseReleaseEvent(event);
+    RestoreSelection(selection, current);
+}
+
+void TListView::RestoreSelection(const QPersistentModelIndex& Selection, const QPersistentModelIndex& Current)
+{
+    // Only what differs is set, so an unchanged selection raises no signals.
+    QItemSelectionModel* model = selectionModel();
+    if (Selection.isValid()) {
+        if (model->selectedRows().size() != 1 || !model->isRowSelected(Selection.row(), Selection.parent()))
+            model->select(Selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else if (model->hasSelection()) {
+        model->clearSelection();
+    }
+    if (currentIndex() != Current)
+        model->setCurrentIndex(Current, QItemSelectionModel::NoUpdate);
 }
 
 void TListView::hideEvent(QHideEvent* event)
@@ -655,6 +704,10 @@ void TListView::FinishDrag(bool drop)
     QPointer<TListView> target = drop && moved && FDragAccepted ? FDragTarget : nullptr;
     const QPoint globalPos = FPointer;
     LeaveDrag();
+    // A drag that got under way and landed on no list changes nothing, not
+    // even the selection that its press made.
+    if (moved && !target && FDragPress)
+        RestoreSelection(FSelectedBeforePress, FCurrentBeforePress);
 
     if (!target && over) {
         const QPoint p = over->ClientPoint(globalPos);

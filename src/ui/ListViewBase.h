@@ -13,6 +13,11 @@
 //   DoEndDrag  - the drag that this list began has ended, dropped or not;
 //                always after the target's DragDrop.
 // Coordinates are client coordinates: pixels in the list's row area.
+//
+// The selection is the drag's: the release that ends a drag selects nothing
+// (whatever the drop selected stays selected), and a drag that is cancelled
+// (Esc, a release outside any list, a modal box) puts back the selection and
+// the focused row that the list had before the press that began it.
 
 #include "platform/AnsiString.h"
 #include "ui/Controls.h"
@@ -257,6 +262,7 @@ private:
     TListView* FindDragTarget(QPoint globalPos) const;
     QPoint ClientPoint(QPoint globalPos) const;
     void NotePointer(const QMouseEvent* event);
+    void RestoreSelection(const QPersistentModelIndex& Selection, const QPersistentModelIndex& Current);
 
     TListItems FItems {this};
     TListColumns FColumns {this};
@@ -272,4 +278,9 @@ private:
     bool FDragAccepted = false;
     bool FCursorSet = false;
     bool FForwarding = false;   // inside the tree view's own press handling
+    // The left press that began the drag is held: its moves and its release
+    // are the drag's, also after the drag ended early (Esc, a modal box).
+    bool FDragPress = false;
+    QPersistentModelIndex FSelectedBeforePress;
+    QPersistentModelIndex FCurrentBeforePress;
 };

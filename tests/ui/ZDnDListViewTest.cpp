@@ -247,6 +247,89 @@ INSTANTIATE_TEST_SUITE_P(
                     TCheckCase {"CheckedWithoutCheckboxes", false, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ------------------------------------------------------------------ the selection a drag leaves
+
+enum class TDragEnd { OnRow, BelowTheList, Escape };
+
+struct TSelectionCase {
+    const char* name;
+    const char* rows;
+    int clicked;   // the row a plain click selected before the drag
+    int from;
+    TDragEnd end;
+    int onto;      // the row the drag ends on, or is on when Esc cancels it
+    std::vector<int> answers;
+    const char* order;
+    char selected;   // selected and focused afterwards
+};
+
+class SelectionAfterADrag : public ZDnDListView, public testing::WithParamInterface<TSelectionCase> {};
+
+// After a drop the moved row is the selected one; after a cancelled drag the
+// selection is what it was before the press. The row the pointer was let go
+// on, or a hidden row below the list, never ends up selected, so the
+// keyboard goes on with the row the user moved.
+TEST_P(SelectionAfterADrag, IsTheMovedRowOrWhatItWasBeforeThePress)
+{
+    const TSelectionCase& c = GetParam();
+    Fill(c.rows);
+    dialogs.messageAnswers.assign(c.answers.begin(), c.answers.end());
+    list.setFocus();
+    Later(10'000);
+    Press(list, RowPoint(list, c.clicked));
+    Release(list, RowPoint(list, c.clicked));
+    ASSERT_EQ(list.Selected(), list.Items()[c.clicked]);
+
+    Later(10'000);
+    Press(list, RowPoint(list, c.from));
+    const QPoint below = list.viewport()->mapFromGlobal(list.mapToGlobal(QPoint(list.width() / 2, list.height() + 30)));
+    switch (c.end) {
+    case TDragEnd::OnRow:
+        Move(list, RowPoint(list, c.onto));
+        Release(list, RowPoint(list, c.onto));
+        break;
+    case TDragEnd::BelowTheList:
+        Move(list, below);
+        Release(list, below);
+        break;
+    case TDragEnd::Escape:
+        Move(list, RowPoint(list, c.onto));
+        QTest::keyClick(&list, Qt::Key_Escape);
+        // Still held, the button sweeps over other rows before it is let go.
+        Move(list, RowPoint(list, 0));
+        Release(list, RowPoint(list, 0));
+        break;
+    }
+
+    EXPECT_EQ(Order(), c.order);
+    ASSERT_NE(list.Selected(), nullptr);
+    const std::string letter(1, c.selected);
+    EXPECT_EQ(list.Selected()->Caption(), letter);
+    EXPECT_EQ(list.ItemFocused(), list.Selected());
+    EXPECT_EQ(list.selectedItems().size(), 1);
+
+    const int at = list.Selected()->Index();
+    const bool down = at + 1 < list.Items().Count();
+    QTest::keyClick(&list, down ? Qt::Key_Down : Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(list.Items()[down ? at + 1 : at - 1]->Caption(), letter) << "Alt+arrow moves the same row";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drags, SelectionAfterADrag,
+    testing::Values(
+        TSelectionCase {"SelectedRowOntoAnother", "ABCD", 0, 0, TDragEnd::OnRow, 2, {}, "BACD", 'A'},
+        TSelectionCase {"SelectedRowUpOntoAnother", "ABCD", 3, 3, TDragEnd::OnRow, 1, {}, "ADBC", 'D'},
+        TSelectionCase {"SelectedRowOntoTheLastAnsweredNo", "ABCD", 1, 1, TDragEnd::OnRow, 3, {IDNO}, "ACBD", 'B'},
+        TSelectionCase {"SelectedRowOntoItself", "ABCD", 1, 1, TDragEnd::OnRow, 1, {}, "ABCD", 'B'},
+        TSelectionCase {"UnselectedRowOntoAnother", "ABCD", 3, 0, TDragEnd::OnRow, 2, {}, "BACD", 'A'},
+        TSelectionCase {"SelectedRowCancelledBelowTheList", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 2, 2,
+                        TDragEnd::BelowTheList, 0, {}, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 'C'},
+        TSelectionCase {"OtherRowCancelledBelowTheList", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 2, 4,
+                        TDragEnd::BelowTheList, 0, {}, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 'C'},
+        TSelectionCase {"SelectedRowCancelledByEsc", "ABCD", 1, 1, TDragEnd::Escape, 3, {}, "ABCD", 'B'},
+        TSelectionCase {"OtherRowCancelledByEsc", "ABCD", 1, 2, TDragEnd::Escape, 3, {}, "ABCD", 'B'}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ------------------------------------------------------------------ drops and drags that change nothing
 
 enum class TSource { Self, OtherReorderable, PlainList, None };
