@@ -574,12 +574,26 @@ void TListView::hideEvent(QHideEvent* event)
 
 bool TListView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (Dragging() && event->type() == QEvent::KeyPress) {
-        // While the mouse carries a row the keyboard does nothing but Esc,
-        // which puts the row back.
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            EndDrag(false);
-        return true;
+    if (Dragging()) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            // While the mouse carries a row the keyboard does nothing but
+            // Esc, which puts the row back.
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                EndDrag(false);
+            return true;
+        case QEvent::WindowBlocked:
+        case QEvent::WindowDeactivate:
+            // A modal box over the window (a shortcut's question, Alt+F4's),
+            // or another window taking the keyboard: the drag ends as Esc
+            // ends it, or the grab and this filter would keep every key and
+            // click from the box.
+            if (watched == window())
+                EndDrag(false);
+            break;
+        default:
+            break;
+        }
     }
     return QTreeWidget::eventFilter(watched, event);
 }

@@ -12,6 +12,9 @@
 //   DragDrop   - an accepted drag was dropped on this list;
 //   DoEndDrag  - the drag that this list began has ended, dropped or not;
 //                always after the target's DragDrop.
+// A drag ends with the release of the left button, or is cancelled by Esc,
+// by a modal box opening over the window, or by the window losing the
+// keyboard to another.
 // Coordinates are client coordinates: pixels in the list's row area.
 //
 // The selection is the drag's: the release that ends a drag selects nothing

@@ -1,5 +1,6 @@
 #include "ui/Main.h"
 
+#include "platform/Clock.h"
 #include "platform/WinPath.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempPrefix.h"
@@ -7,13 +8,17 @@
 #include "ui/Application.h"
 #include "ui/KWizard.h"
 #include "ui/LabeledEdit.h"
+#include "ui/QtDialogs.h"
 #include "ui/StdCtrls.h"
 #include "ui/ZDnDListView.h"
+
+#include "DialogTestSupport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -558,6 +563,61 @@ TEST_F(MainWindow, AnEndingSessionAsksTheSameQuestion)
     form->close();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(dialogs.messages.size(), 2u);
+}
+
+// A question that comes up while a row is being dragged (Finish by its key,
+// a close request) ends the drag and takes the keyboard: "N" answers No.
+TEST_F(MainWindow, AQuestionDuringADragTakesTheKeyboard)
+{
+    struct TCase {
+        const char* name;
+        std::function<void(TfrmMain&)> ask;
+        const char* caption;
+    };
+    const TCase cases[] = {
+        {"Finish by Alt+F",
+         [](TfrmMain&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier); },
+         "移行の確認"},
+        {"close request", [](TfrmMain& f) { f.close(); }, "終了の確認"},
+    };
+    TQtDialogs qtDialogs;
+    SetDialogs(&qtDialogs);
+    TManualClock clock;   // each press well after the last: no double-click
+    SetClock(&clock);
+    Show();
+    ToPage3();
+    TZDnDListView* list = form->ZDnDListView1;
+    const auto rows = Rows();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TModalAnswerer answerer;
+        QString caption;
+        answerer.Next<QMessageBox>([&](QMessageBox* box) {
+            caption = box->windowTitle();
+            EXPECT_FALSE(list->Dragging());
+            EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+            QTest::keyClick(box, Qt::Key_N);
+            if (!QTest::qWaitFor([&] { return !box->isVisible(); }, 3000)) {
+                ADD_FAILURE() << "the box took no key";
+                box->done(QMessageBox::Cancel);
+            }
+        });
+        clock.ticks += 10'000;
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->Items()[0]).center());
+        QTest::mouseMove(list->viewport(), list->visualItemRect(list->Items()[2]).center());
+        ASSERT_TRUE(list->Dragging());
+        c.ask(*form);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.Answered() == 1 && !QApplication::activeModalWidget(); }));
+        EXPECT_EQ(caption.toStdString(), c.caption);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->Items()[2]).center());
+        EXPECT_FALSE(list->Dragging());
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(Active(), form->KWizardInteriorPage3);
+        EXPECT_EQ(Rows(), rows);
+        EXPECT_FALSE(HostExists(prefix.HostOfC(target + "_pelmor.prj")));
+    }
+    SetClock(nullptr);
+    SetDialogs(&dialogs);
 }
 
 // ------------------------------------------------------------ Finish
