@@ -54,13 +54,18 @@ void TZDnDListView::MouseDown(TMouseButton Button, TShiftState, int X, int Y)
         const std::uint32_t elapsed = CurrentClock().TickCount() - FLastMouseDown;
         const auto doubleClickTime =
             static_cast<std::uint32_t>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
-        if (elapsed < doubleClickTime)
-            EndDrag(false);   // the second press of a double-click carries nothing
-        else if (FDnDThreshold > 0)
-            BeginDrag(false, FDnDThreshold);
-        else
-            BeginDrag(true, -1);
-        FTimer->SetEnabled(true);
+        if (elapsed < doubleClickTime) {
+            // The second press of a double-click carries nothing, and with
+            // no drag the timer stays off: left on, it would scroll the list
+            // whenever the pointer rests on the header or below the rows.
+            EndDrag(false);
+        } else {
+            if (FDnDThreshold > 0)
+                BeginDrag(false, FDnDThreshold);
+            else
+                BeginDrag(true, -1);
+            FTimer->SetEnabled(true);
+        }
     }
     FLastMouseDown = CurrentClock().TickCount();
 }

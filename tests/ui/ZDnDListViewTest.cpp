@@ -475,7 +475,7 @@ TEST_P(LastPress, EveryCountedPressStartsTheDoubleClickTime)
     Later(c.later);
     Press(list, RowPoint(list, 2));
     EXPECT_EQ(list.Dragging(), c.begins);
-    EXPECT_TRUE(TimerOn());
+    EXPECT_EQ(TimerOn(), c.begins);
     Release(list, RowPoint(list, 2));
     EXPECT_EQ(Order(), "ABCD");
 }
@@ -518,10 +518,9 @@ TEST_P(DoubleClickGuard, ASecondPressSoonAfterBeginsNoDrag)
     else
         Press(list, RowPoint(list, 1));
     EXPECT_EQ(list.Dragging(), c.begins);
-    EXPECT_TRUE(TimerOn());
+    EXPECT_EQ(TimerOn(), c.begins) << "the timer runs while a drag does, and only then";
     Release(list, RowPoint(list, 1));
-    // A guarded press leaves the timer on until a later drag ends.
-    EXPECT_EQ(TimerOn(), !c.begins);
+    EXPECT_FALSE(TimerOn());
     EXPECT_EQ(Order(), "ABCD");
     EXPECT_TRUE(successes.empty());
 }
@@ -548,9 +547,9 @@ TEST_F(ZDnDListView, ASecondPressCancelsTheDragInProgress)
     const QPoint second = RowPoint(list, 1);
     list.MouseDown(mbLeft, ssLeft, second.x(), second.y());
     EXPECT_FALSE(list.Dragging());
-    EXPECT_TRUE(TimerOn());
+    EXPECT_FALSE(TimerOn());
     Release(list, RowPoint(list, 0));
-    EXPECT_TRUE(TimerOn());
+    EXPECT_FALSE(TimerOn());
     EXPECT_EQ(Order(), "ABCD");
 }
 
@@ -705,6 +704,42 @@ INSTANTIATE_TEST_SUITE_P(
         TScrollCase {"AboveLeft", [](const QRect&) { return QPoint(-2, -2); }, 0},
         TScrollCase {"BelowRight", [](const QRect& r) { return r.bottomRight() + QPoint(2, 2); }, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// After a double-click no drag is under way, so resting the pointer on the
+// header or below the list scrolls nothing; during a drag it does.
+TEST_F(ZDnDListView, ScrollsByItselfOnlyDuringADrag)
+{
+    Fill("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    list.SetTimerInterval(10);
+    list.scrollToItem(list.Items()[10], QAbstractItemView::PositionAtTop);
+    const auto top = [&] { return list.GetItemAt(2, 2)->Index(); };
+    const QRect rows = list.viewport()->rect();
+    const QPoint onHeader(rows.center().x(), -3);
+    const QPoint below(rows.center().x(), rows.bottom() + 20);
+
+    Later(10'000);
+    Press(list, RowPoint(list, 12));
+    Release(list, RowPoint(list, 12));
+    Later(100);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, RowPoint(list, 12));
+    EXPECT_FALSE(list.Dragging());
+    for (const QPoint& rest : {onHeader, below}) {
+        QCursor::setPos(list.viewport()->mapToGlobal(rest));
+        QTest::qWait(80);
+        EXPECT_EQ(top(), 10);
+    }
+
+    Later(10'000);
+    Press(list, RowPoint(list, 12));
+    Move(list, below);
+    QCursor::setPos(list.viewport()->mapToGlobal(below));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return top() > 10; }, 2000));
+    Move(list, onHeader);
+    QCursor::setPos(list.viewport()->mapToGlobal(onHeader));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return top() < 10; }, 2000));
+    Release(list, onHeader);
+    EXPECT_FALSE(TimerOn());
+}
 
 TEST_F(ZDnDListView, KeepsScrollingWhileTheQuestionIsOpenAndDropsOnTheSameRow)
 {
