@@ -1,5 +1,7 @@
 #include "ui/ListViewBase.h"
 
+#include "ui/QtAnsi.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QHeaderView>
@@ -11,11 +13,6 @@
 #include <stdexcept>
 
 namespace {
-
-QString ToDisplay(const AnsiString& text)
-{
-    return QString::fromStdString(AnsiToUtf8Lenient(text));
-}
 
 TShiftState ShiftOf(const QMouseEvent* event, bool isDouble)
 {
@@ -134,6 +131,40 @@ void TListItem::Delete()
     delete this;
 }
 
+const AnsiString& TListItem::ColumnText(int Column) const
+{
+    static const AnsiString none;
+    if (Column == 0)
+        return FCaption;
+    return Column > 0 && Column <= FSubItems.Count() ? FSubItems[Column - 1] : none;
+}
+
+QVariant TListItem::data(int column, int role) const
+{
+    if (role == AnsiTextRole)
+        return QByteArray::fromStdString(ColumnText(column));
+    if (role == Qt::AccessibleTextRole)
+        return AccessibleText();
+    return QTreeWidgetItem::data(column, role);
+}
+
+QString TListItem::AccessibleText() const
+{
+    // Read whole, whichever cell a screen reader lands on, and unshortened:
+    // the cells may show a text cut to their width.
+    QStringList parts;
+    const TListView* list = ListView();
+    const int columns = std::max(1 + FSubItems.Count(), list ? list->Columns().Count() : 0);
+    for (int i = 0; i < columns; ++i) {
+        const QString text = ToQString(ColumnText(i));
+        if (text.isEmpty())
+            continue;
+        const QString caption = list && i < list->Columns().Count() ? ToQString(list->Columns()[i]->Caption()) : QString();
+        parts << (caption.isEmpty() ? text : caption + QStringLiteral(": ") + text);
+    }
+    return parts.join(QString::fromUtf8("、"));
+}
+
 void TListItem::setData(int column, int role, const QVariant& value)
 {
     // A click on the check box arrives here; keep the mark in step with it.
@@ -146,7 +177,7 @@ void TListItem::ShowText(int Column, const AnsiString& Text)
 {
     // The bytes stay in FCaption and FSubItems; the display gets a readable
     // form, with U+FFFD for bytes that are no Shift-JIS.
-    const QString shown = ToDisplay(Text);
+    const QString shown = ToQString(Text);
     QTreeWidgetItem::setData(Column, Qt::DisplayRole, shown);
     QTreeWidgetItem::setData(Column, Qt::ToolTipRole, shown.isEmpty() ? QVariant() : QVariant(shown));
 }
@@ -221,7 +252,7 @@ void TListColumn::SetWidth(int Value)
 
 void TListColumn::Apply()
 {
-    FOwner->headerItem()->setText(FIndex, ToDisplay(FCaption));
+    FOwner->headerItem()->setText(FIndex, ToQString(FCaption));
     // Auto-sized columns share the list's width, so both halves of a long
     // row stay in sight without a horizontal scroll.
     QHeaderView* header = FOwner->header();

@@ -91,6 +91,8 @@ private:
 class TListItem : public QTreeWidgetItem {
 public:
     static constexpr int ItemType = QTreeWidgetItem::UserType + 0x2A;
+    // A column's own bytes (QByteArray), for drawing it in a form of its own.
+    static constexpr int AnsiTextRole = Qt::UserRole + 0x2A;
 
     TListView* ListView() const;
     int Index() const;   // 0-based position; -1 once it is out of a list
@@ -114,6 +116,13 @@ public:
 
     void Delete();
 
+    // The text of column 0 (the caption), 1 (the first sub-item), ...;
+    // empty past the last.
+    const AnsiString& ColumnText(int Column) const;
+
+    // Besides the display texts: AnsiTextRole, and as the accessible text of
+    // every cell the whole row, each column's caption with its full text.
+    QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant& value) override;
 
 private:
@@ -123,6 +132,7 @@ private:
     TListItem();
     void ShowText(int Column, const AnsiString& Text);
     void ShowCheck(bool Visible);
+    QString AccessibleText() const;
 
     AnsiString FCaption;
     TSubItems FSubItems {this};
@@ -198,6 +208,7 @@ public:
     TListItems& Items() { return FItems; }
     const TListItems& Items() const { return FItems; }
     TListColumns& Columns() { return FColumns; }
+    const TListColumns& Columns() const { return FColumns; }
 
     bool Checkboxes() const { return FCheckboxes; }
     void SetCheckboxes(bool Value);

@@ -6,6 +6,7 @@
 #include "ui/Application.h"
 #include "ui/KWizard.h"
 #include "ui/LabeledEdit.h"
+#include "ui/PathElision.h"
 #include "ui/QtAnsi.h"
 #include "ui/StdCtrls.h"
 #include "ui/ZDnDListView.h"
@@ -303,6 +304,9 @@ void TfrmMain::CreatePage3()
         column->SetCaption(Ansi(caption));
         column->SetAutoSize(true);
     }
+    // Both columns hold paths, each in half the list's width: cut in the
+    // middle, they keep the drive and the file name in sight.
+    ZDnDListView1->setItemDelegate(new TPathItemDelegate(ZDnDListView1));
     ZDnDListView1->SetTimerInterval(150);
     ZDnDListView1->SetAcceptDnD(true);
     ZDnDListView1->SetDnDThreshold(0);

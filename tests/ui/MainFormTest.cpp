@@ -8,12 +8,14 @@
 #include "ui/Application.h"
 #include "ui/KWizard.h"
 #include "ui/LabeledEdit.h"
+#include "ui/PathElision.h"
 #include "ui/QtDialogs.h"
 #include "ui/StdCtrls.h"
 #include "ui/ZDnDListView.h"
 
 #include "DialogTestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -436,6 +438,47 @@ TEST_F(MainWindow, PageThreeShowsThePlanInTheListsOrder)
     EXPECT_TRUE(form->KWizard1->ButtonFinish()->isVisible());
     EXPECT_FALSE(form->KWizard1->ButtonNext()->isVisible());
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Paths wider than their column keep the drive and the file name in sight;
+// the full texts stay in the tooltips, and assistive technology reads a row
+// as both full paths.
+TEST_F(MainWindow, PageThreeShowsEachPathsDriveAndFileName)
+{
+    const std::string name = "経理データのバックアップ.prj";
+    const std::string origin = "C:\\Program Files\\Old Versions\\Pelmor 1.62\\Projects\\" + name;
+    Put("C:\\Lists\\_pelmor.prj", kHeader + "[Lists]\r\n" + Ansi(origin) + "=1\r\n");
+    Show();
+    ToPage3("C:\\Lists\\_pelmor.prj");
+    TZDnDListView* list = form->ZDnDListView1;
+    ASSERT_EQ(Rows(), (std::vector<std::pair<std::string, std::string>> {{origin, target + name}}));
+    auto* delegate = qobject_cast<TPathItemDelegate*>(list->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    TListItem* row = list->Items()[0];
+    for (int column : {0, 1}) {
+        SCOPED_TRACE(column);
+        const QModelIndex index = list->model()->index(0, column);
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.rect = list->visualRect(index);
+        option.font = list->font();
+        option.fontMetrics = QFontMetrics(option.font);
+        const QString shown = delegate->ShownText(option, index);
+        EXPECT_NE(shown, row->text(column)) << "too long for half the list";
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("C:\\"))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QString::fromStdString("\\" + name))) << shown.toStdString();
+        EXPECT_LE(option.fontMetrics.horizontalAdvance(shown), option.rect.width());
+        EXPECT_EQ(row->toolTip(column).toStdString(), column == 0 ? origin : target + name);
+    }
+    const QString expected = QString::fromStdString("移行元プロジェクトファイル: " + origin + "、移行先プロジェクトファイル: " +
+                                                    target + name);
+    EXPECT_EQ(row->data(0, Qt::AccessibleTextRole).toString(), expected);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->tableInterface(), nullptr);
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(0, 1);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(QAccessible::Name), expected);
 }
 
 // Without a list file to read, Next on page 2 says so and stays; the rows
