@@ -347,6 +347,14 @@ void TfrmMain::KWizard1NextPage(TObject*, TKWizardCustomPage*, TKWizardCustomPag
             item->SetCaption(row.origin);
             item->SubItems().Add(row.target);
         }
+        // The list shows its first rows, whatever an earlier visit scrolled
+        // to, with the first row selected and focused, so that Alt+Up and
+        // Alt+Down move a row at once.
+        ZDnDListView1->scrollToTop();
+        if (TListItem* first = items[0]) {
+            ZDnDListView1->SetSelected(first);
+            ZDnDListView1->SetItemFocused(first);
+        }
     }
 }
 

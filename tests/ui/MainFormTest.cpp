@@ -440,6 +440,40 @@ TEST_F(MainWindow, PageThreeShowsThePlanInTheListsOrder)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// Every time page 3 comes up, the list shows its first rows with the first
+// one selected and focused, so Alt+Down moves it at once; also after Back and
+// Next left it scrolled down with another row selected.
+TEST_F(MainWindow, PageThreeOpensOnItsFirstRowSelected)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i)
+        names.push_back("p" + std::to_string(100 + i) + ".prj");
+    PutList(kList, names);
+    Show();
+    TZDnDListView* list = form->ZDnDListView1;
+    const auto expectFirstRowUp = [&] {
+        ASSERT_EQ(Active(), form->KWizardInteriorPage3);
+        ASSERT_EQ(list->Items().Count(), 30);
+        EXPECT_EQ(list->GetItemAt(2, 2), list->Items()[0]) << "scrolled to the top";
+        EXPECT_EQ(list->Selected(), list->Items()[0]);
+        EXPECT_EQ(list->ItemFocused(), list->Items()[0]);
+        EXPECT_EQ(QApplication::focusWidget(), list);
+    };
+    ToPage3();
+    expectFirstRowUp();
+
+    list->scrollToBottom();
+    list->SetSelected(list->Items()[25]);
+    list->SetItemFocused(list->Items()[25]);
+    Back();
+    Next();
+    expectFirstRowUp();
+
+    QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(Rows()[0].first, kOld + "p101.prj");
+    EXPECT_EQ(Rows()[1].first, kOld + "p100.prj");
+}
+
 // Paths wider than their column keep the drive and the file name in sight;
 // the full texts stay in the tooltips, and assistive technology reads a row
 // as both full paths.
