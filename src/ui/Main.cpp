@@ -15,7 +15,6 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSessionManager>
 #include <QShowEvent>
@@ -234,7 +233,7 @@ void TfrmMain::CreatePage1()
 
     Label1 = MakeLabel(KWizardInteriorPage1, "事前に以下の注意点をよくご確認願います！", 24, 88);
 
-    Memo1 = new QPlainTextEdit(KWizardInteriorPage1);
+    Memo1 = new TMemo(KWizardInteriorPage1);
     Memo1->setGeometry(24, 112, 489, 193);
     Memo1->setPlainText(Text(kNotes));
     Memo1->setReadOnly(true);

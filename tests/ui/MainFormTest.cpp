@@ -385,6 +385,23 @@ TEST_F(MainWindow, TheKeyboardReachesEveryControl)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Active() == f.KWizardInteriorPage1; }));
 }
 
+// Enter in the notes stays there, as in any multi-line text; Next is
+// reached by its key, by Tab and Enter, or by a click.
+TEST_F(MainWindow, EnterInTheNotesDoesNotTurnThePage)
+{
+    Show();
+    ASSERT_EQ(QApplication::focusWidget(), form->Memo1);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(form->Memo1, key);
+        EXPECT_EQ(Active(), form->KWizardInteriorPage1);
+        EXPECT_EQ(QApplication::focusWidget(), form->Memo1);
+    }
+    QTest::keyClick(form->Memo1, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->KWizard1->ButtonNext());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Active(), form->KWizardInteriorPage2);
+}
+
 // ------------------------------------------------------------ page 2
 
 TEST_F(MainWindow, EnteringPageTwoPutsTheDefaultFolderThereEveryTime)
