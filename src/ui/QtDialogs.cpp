@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeView>
 #include <QValidator>
 #include <QVBoxLayout>
@@ -37,6 +38,74 @@ QString U(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
+// How wide a title bar must be to show a title whole. The window manager
+// writes it in a font of its own, commonly bold and larger than the
+// program's, with the window's icon and buttons beside it.
+int TitleBarWidth(const QString& title, const QFont& font)
+{
+    constexpr int iconButtonsAndMargins = 150;
+    QFont bar(font);
+    bar.setBold(true);
+    if (bar.pixelSize() > 0)
+        bar.setPixelSize(bar.pixelSize() * 4 / 3);
+    else
+        bar.setPointSizeF(bar.pointSizeF() * 4 / 3);
+    return QFontMetrics(bar).horizontalAdvance(title) + iconButtonsAndMargins;
+}
+
+// A message box as wide as its title and each line of its text. QMessageBox
+// sizes itself on every layout request: it wraps a text wider than half the
+// screen, and Japanese wraps between any two characters, so inside words;
+// and it allows for the title in the program's own font only. This box
+// sizes itself instead; only a line wider than the screen still wraps.
+class TFittedMessageBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::LayoutRequest)
+            return QMessageBox::event(event);
+        const bool handled = QDialog::event(event);
+        Fit();
+        return handled;
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        Fit();
+    }
+
+private:
+    void Fit()
+    {
+        // "qt_msgbox_label" is the text's label in Qt's message box.
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!label || !layout())
+            return;
+        const int screenWidth = screen() ? screen()->availableGeometry().width() : 1024;
+        const QFontMetrics metrics(label->font());
+        int longest = 0;
+        for (const QString& line : label->text().split(QLatin1Char('\n')))
+            longest = std::max(longest, metrics.horizontalAdvance(line));
+        // Changed only when they differ: each change asks for a new layout,
+        // which comes back here.
+        const int labelWidth = std::min(longest + 2, screenWidth * 3 / 4);
+        if (!label->wordWrap())
+            label->setWordWrap(true);
+        if (label->minimumWidth() != labelWidth)
+            label->setMinimumWidth(labelWidth);
+        const int width = std::min(screenWidth, std::max(layout()->totalMinimumSize().width(),
+                                                         TitleBarWidth(windowTitle(), font())));
+        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                         : layout()->totalMinimumSize().height();
+        const QSize fitted(width, height);
+        if (minimumSize() != fitted || maximumSize() != fitted)
+            setFixedSize(fitted);
+    }
+};
+
 struct TAnswerButton {
     QString text;
     QMessageBox::ButtonRole role;
@@ -48,7 +117,7 @@ struct TAnswerButton {
 int Ask(QWidget* owner, const QString& caption, const QString& text, QMessageBox::Icon icon,
         const std::vector<TAnswerButton>& buttons, std::size_t defaultIndex, int closedResult)
 {
-    QMessageBox box(owner);
+    TFittedMessageBox box(owner);
     box.setWindowTitle(caption);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
@@ -277,6 +346,7 @@ bool TQtDialogs::InputQuery(const AnsiString& caption, const AnsiString& prompt,
 {
     QDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(ToQString(caption));
+    dialog.setMinimumWidth(TitleBarWidth(dialog.windowTitle(), dialog.font()));
     auto* layout = new QVBoxLayout(&dialog);
     auto* label = new QLabel(ToDisplayText(prompt), &dialog);
     label->setTextFormat(Qt::PlainText);

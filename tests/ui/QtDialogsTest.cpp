@@ -147,6 +147,51 @@ INSTANTIATE_TEST_SUITE_P(
                      "キャンセル", Qt::Key_unknown, IDCANCEL}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A box is as wide as its title (which the window manager writes larger,
+// in bold, beside its buttons) and as each line of its text: no line wraps
+// inside a word, as "保存 / されています" did.
+TEST_F(QtDialogBoxes, ABoxShowsItsTitleAndEachLineWhole)
+{
+    struct TCase {
+        const char* name;
+        const char* caption;
+        const char* text;
+    };
+    const TCase cases[] = {
+        {"long title", "プロジェクトリスト設定ファイルの未検出", "プロジェクトリスト設定ファイルが見つかりません\r\n設定を確認して下さい"},
+        {"long line", "移行の完了",
+         "移行が完了しました\r\n移行内容がログ C:\\users\\someone\\AppData\\Roaming\\Pelmor\\tarvex.txt に保存されています"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int boxWidth = 0;
+        int labelWidth = 0;
+        int labelHeight = 0;
+        QFont font;
+        TModalAnswerer answer;
+        answer.Next<QMessageBox>([&](QMessageBox* box) {
+            QTest::qWait(20);   // layout requests come after the box is shown
+            boxWidth = box->width();
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            labelWidth = label->width();
+            labelHeight = label->height();
+            font = label->font();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        dialogs.MessageBox(Owner(), Ansi(c.text), Ansi(c.caption), MB_OK | MB_ICONERROR);
+        ASSERT_EQ(answer.Answered(), 1);
+        const QFontMetrics metrics(font);
+        const QStringList lines = QString::fromUtf8(c.text).split(QStringLiteral("\r\n"));
+        for (const QString& line : lines)
+            EXPECT_GE(labelWidth, metrics.horizontalAdvance(line)) << line.toStdString();
+        EXPECT_LT(labelHeight, (static_cast<int>(lines.size()) + 1) * metrics.lineSpacing()) << "no line wrapped";
+        QFont titleFont(font);
+        titleFont.setBold(true);
+        titleFont.setPixelSize(16);
+        EXPECT_GE(boxWidth, QFontMetrics(titleFont).horizontalAdvance(QString::fromUtf8(c.caption)) + 100);
+    }
+}
+
 // An owner that is no live widget is never handed to Qt.
 TEST_F(QtDialogBoxes, AMadeUpOwnerOwnsNothing)
 {
