@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 #include <stdexcept>
@@ -601,6 +602,26 @@ void TListView::hideEvent(QHideEvent* event)
     if (Dragging())
         EndDrag(false);
     QTreeWidget::hideEvent(event);
+}
+
+bool TListView::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTreeWidget::viewportEvent(event);
+    // Over a row the row's tip (its full text) would hide the list's own
+    // wherever there are rows; so the list's tip follows the row's.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    QStringList tips;
+    if (const QString own = index.data(Qt::ToolTipRole).toString(); !own.isEmpty())
+        tips << own;
+    if (!toolTip().isEmpty())
+        tips << toolTip();
+    if (tips.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tips.join(QStringLiteral("\n\n")), viewport(), visualRect(index));
+    return true;
 }
 
 bool TListView::eventFilter(QObject* watched, QEvent* event)

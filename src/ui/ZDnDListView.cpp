@@ -16,10 +16,13 @@ TZDnDListView::TZDnDListView(QWidget* AOwner) : TListView(AOwner)
     SetTimerInterval(150);
     FAcceptDnD = true;
 
-    setAccessibleName(QString::fromUtf8("並べ替えできる一覧"));
-    setAccessibleDescription(QString::fromUtf8(
+    // How to reorder, for those who point and for assistive technology.
+    const QString howTo = QString::fromUtf8(
         "行の順番を変えるには、行を選んで Alt+上矢印キーで1つ上へ、Alt+下矢印キーで1つ下へ"
-        "移します。マウスでは、行を別の行の上へドラッグすると、その行の前に移ります。"));
+        "移します。マウスでは、行を別の行の上へドラッグすると、その行の前に移ります。");
+    setAccessibleName(QString::fromUtf8("並べ替えできる一覧"));
+    setAccessibleDescription(howTo);
+    setToolTip(howTo);
 }
 
 TZDnDListView::~TZDnDListView()

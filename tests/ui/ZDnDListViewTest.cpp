@@ -4,11 +4,13 @@
 #include "platform/Clock.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,23 @@ TEST_F(ZDnDListView, StartsAsTheWizardExpects)
     EXPECT_FALSE(fresh.accessibleName().isEmpty());
     EXPECT_TRUE(fresh.accessibleDescription().contains(QString::fromUtf8("Alt+上矢印キー")));
     EXPECT_TRUE(fresh.accessibleDescription().contains(QString::fromUtf8("Alt+下矢印キー")));
+}
+
+// The keyboard way shows in the tip wherever the pointer rests on the list:
+// on a row below the row's full text, elsewhere alone.
+TEST_F(ZDnDListView, ItsTipTellsHowToReorder)
+{
+    const QString howTo = list.toolTip();
+    EXPECT_TRUE(howTo.contains(QString::fromUtf8("Alt+上矢印キー")));
+    EXPECT_TRUE(howTo.contains(QString::fromUtf8("Alt+下矢印キー")));
+    const auto tipAt = [&](QPoint at) {
+        QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list.viewport(), &help);
+        return QToolTip::text();
+    };
+    EXPECT_EQ(tipAt(RowPoint(list, 1)), QStringLiteral("B\n\n") + howTo);
+    EXPECT_EQ(tipAt(BelowLastRow(list)), howTo);
+    QToolTip::hideText();
 }
 
 // ------------------------------------------------------------------ moves by mouse
