@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         TStartCase {"NameAlone", {kProgram}, "_pelmor.prj", "C:\\Program Files\\Pelmor\\"},
         TStartCase {"NothingGiven", {kProgram}, "", "C:\\Program Files\\Pelmor\\"},
         TStartCase {"NoProgramFolder", {"C:\\Program Files"}, "", "C:\\"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 // Without drive C: there is nowhere to start; the dialog picks a place.
 TEST(OpenDialogStartWithoutDriveC, IsEmpty)

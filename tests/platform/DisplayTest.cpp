@@ -46,6 +46,6 @@ INSTANTIATE_TEST_SUITE_P(
                     TDisplayCase {"Offscreen", {{"QT_QPA_PLATFORM", "offscreen"}}, true},
                     TDisplayCase {"Minimal", {{"QT_QPA_PLATFORM", "minimal"}}, true},
                     TDisplayCase {"XcbElseOffscreen", {{"QT_QPA_PLATFORM", "xcb;offscreen"}}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 } // namespace

@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return QPoint(l.viewport()->width() + 5, l.viewport()->height() + 5);
                   },
                   LVHT_BELOW | LVHT_TORIGHT, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 TEST(ListView, VScrollMovesOneRow)
 {
@@ -307,10 +307,10 @@ protected:
         if (Button == mbLeft)
             BeginDrag(immediate, threshold);
     }
-    void DragOver(QObject*, int, int, TDragState State, bool& Accept) override
+    void DragOver(QObject*, int, int, TDragState Where, bool& Accept) override
     {
-        Note(State == dsDragEnter ? "enter" : State == dsDragLeave ? "leave" : "over");
-        if (State != dsDragLeave) {
+        Note(Where == dsDragEnter ? "enter" : Where == dsDragLeave ? "leave" : "over");
+        if (Where != dsDragLeave) {
             acceptCameInTrue = acceptCameInTrue && Accept;
             Accept = accept;
         }
@@ -565,7 +565,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TThresholdCase {"FiveLeft", 5, {-5, 2}, true},
                     TThresholdCase {"DesktopDistanceNotReached", -1, {7, 7}, false},
                     TThresholdCase {"DesktopDistanceReached", -1, {0, 8}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 TEST(DragBetweenLists, TheTargetGetsTheDropAndTheSourceTheEnd)
 {

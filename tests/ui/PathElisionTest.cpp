@@ -76,6 +76,6 @@ INSTANTIATE_TEST_SUITE_P(
         TElideCase {"NoFoldersToDrop", "C:\\a-project-with-a-long-name.prj",
                     [](const QFontMetrics& m) { return m.horizontalAdvance(U("…a-project-with-a-long-name.prj")); },
                     "…", "a-project-with-a-long-name.prj"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 } // namespace

@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                      nullptr, Qt::Key_Escape, IDCANCEL},
         TMessageCase{"YesNoCancel", MB_YESNOCANCEL, QMessageBox::NoIcon, {kYes, kNo, kCancel}, "はい(&Y)",
                      "キャンセル", Qt::Key_unknown, IDCANCEL}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 // A box is as wide as its title (which the window manager writes larger,
 // in bold, beside its buttons) and as each line of its text: no line wraps

@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TMoveCase {"COntoDAnsweredYes", 2, 3, {IDYES}, "ABDC", true, true, 3},
                     TMoveCase {"DOntoItself", 3, 3, {}, "ABCD", false, false, 0},
                     TMoveCase {"ABelowTheLastRow", 0, -1, {}, "ABCD", false, false, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(ZDnDListView, MovesAlsoWithoutAHandler)
 {
@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TCheckCase {"CheckedWithCheckboxes", true, true, true},
                     TCheckCase {"UncheckedWithCheckboxes", true, false, false},
                     TCheckCase {"CheckedWithoutCheckboxes", false, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 // ------------------------------------------------------------------ the selection a drag leaves
 
@@ -347,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
                         TDragEnd::BelowTheList, 0, {}, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 'C'},
         TSelectionCase {"SelectedRowCancelledByEsc", "ABCD", 1, 1, TDragEnd::Escape, 3, {}, "ABCD", 'B'},
         TSelectionCase {"OtherRowCancelledByEsc", "ABCD", 1, 2, TDragEnd::Escape, 3, {}, "ABCD", 'B'}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 // ------------------------------------------------------------------ drops and drags that change nothing
 
@@ -401,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TDropCase {"WithoutASource", TSource::None, true, true},
                     TDropCase {"ReorderingOff", TSource::Self, false, true},
                     TDropCase {"NothingSelected", TSource::Self, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 struct TOverCase {
     const char* name;
@@ -431,7 +431,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TOverCase {"NoSource", TSource::None, true, false, false},
                     TOverCase {"ReorderingOffKeepsTrue", TSource::Self, false, true, true},
                     TOverCase {"ReorderingOffKeepsFalse", TSource::Self, false, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 // ------------------------------------------------------------------ presses
 
@@ -469,7 +469,7 @@ INSTANTIATE_TEST_SUITE_P(Presses, IgnoredPress,
                          testing::Values(TIgnoredPressCase {"NoRows", "", true},
                                          TIgnoredPressCase {"OneRow", "A", true},
                                          TIgnoredPressCase {"ReorderingOff", "ABCD", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& named) { return std::string(named.param.name); });
 
 struct TLastPressCase {
     const char* name;
@@ -508,7 +508,7 @@ INSTANTIATE_TEST_SUITE_P(
         TLastPressCase {"LeftOnEmptySpaceThenLeftSoon", Qt::LeftButton, false, 10, false},
         TLastPressCase {"LeftOnEmptySpaceThenLeftLater", Qt::LeftButton, false, kDoubleClickTime,
                         true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 struct TGuardCase {
     const char* name;
@@ -554,7 +554,7 @@ INSTANTIATE_TEST_SUITE_P(
         TGuardCase {"DoubleClickEvent", true, 1'000'000, 1'000'200, true, false},
         TGuardCase {"AcrossTheTickWrap", true, 0xFFFF'FF00u, 0x10, false, false},
         TGuardCase {"LongAfterTheTickWrap", true, 0xFFFF'FF00u, 0x200, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(ZDnDListView, ASecondPressCancelsTheDragInProgress)
 {
@@ -614,7 +614,7 @@ INSTANTIATE_TEST_SUITE_P(Distances, Threshold,
                                          TThresholdCase {"FiveNotReached", 5, {4, -4}, false},
                                          TThresholdCase {"FiveAcross", 5, {5, 0}, true},
                                          TThresholdCase {"FiveUp", 5, {0, -5}, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& named) { return std::string(named.param.name); });
 
 // ------------------------------------------------------------------ the auto-scroll timer
 
@@ -668,7 +668,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, TimerDuringDrag,
                                          TEndingCase {"Escape", TEnding::Escape, "ABCD"},
                                          TEndingCase {"DropOutsideTheList", TEnding::DropOutside,
                                                       "ABCD"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(ZDnDListView, TimerIntervalZeroNeverScrollsAndANewIntervalApplies)
 {
@@ -722,7 +722,7 @@ INSTANTIATE_TEST_SUITE_P(
         TScrollCase {"Right", [](const QRect& r) { return QPoint(r.right() + 2, r.center().y()); }, 0},
         TScrollCase {"AboveLeft", [](const QRect&) { return QPoint(-2, -2); }, 0},
         TScrollCase {"BelowRight", [](const QRect& r) { return r.bottomRight() + QPoint(2, 2); }, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 // After a double-click no drag is under way, so resting the pointer on the
 // header or below the list scrolls nothing; during a drag it does.
@@ -834,7 +834,7 @@ INSTANTIATE_TEST_SUITE_P(
         TKeyCase {"ReorderingOff", 1, Qt::Key_Up, Qt::AltModifier, false, "ABCD", -1},
         TKeyCase {"PlainArrowMovesOnlyTheSelection", 1, Qt::Key_Up, Qt::NoModifier, true, "ABCD",
                   0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(ZDnDListView, KeyboardMovesKeepTheRowInSight)
 {
