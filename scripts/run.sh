@@ -10,6 +10,29 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# Before anything else: without a display the wizard cannot start, and the
+# user would learn it only after the build, from Qt's abort. The program
+# makes the same test itself (src/platform/Display.cpp) and says the same.
+display_missing() {
+  if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    return 1
+  fi
+  local platforms platform
+  IFS=';' read -ra platforms <<<"${QT_QPA_PLATFORM:-xcb}"
+  for platform in "${platforms[@]}"; do
+    case "${platform%%:*}" in
+      xcb | wayland*) ;;
+      *) return 1 ;;
+    esac
+  done
+  return 0
+}
+if display_missing; then
+  echo "pelmor-migrate: no display to show the wizard on (neither DISPLAY nor WAYLAND_DISPLAY is set);" \
+    "start it in a desktop session, or under xvfb-run" >&2
+  exit 2
+fi
+
 demo=false
 args=()
 for arg in "$@"; do
@@ -20,6 +43,7 @@ for arg in "$@"; do
 done
 
 "$root/scripts/install-deps.sh"
+echo "Building the wizard in build/app (first run: a few minutes)"
 cmake -S "$root" -B "$root/build/app" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPELMOR_BUILD_TESTS=OFF -DPELMOR_BUILD_BENCH=OFF >/dev/null
 cmake --build "$root/build/app" -j "$(nproc 2>/dev/null || echo 2)"

@@ -1,7 +1,9 @@
-// Start-up: the application, its title and icon, the Qt dialogs behind the
-// dialog seam, the main window on its first page, and the message loop.
+// Start-up: a display to show the window on, the application, its title and
+// icon, the Qt dialogs behind the dialog seam, the main window on its first
+// page, and the message loop.
 
 #include "platform/Dialogs.h"
+#include "platform/Display.h"
 #include "ui/Application.h"
 #include "ui/Main.h"
 #include "ui/QtDialogs.h"
@@ -10,8 +12,17 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
+    // Before Qt starts: without a display it aborts with advice to reinstall.
+    if (!DisplayAvailable()) {
+        std::fputs("pelmor-migrate: no display to show the wizard on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                   "start it in a desktop session, or under xvfb-run\n",
+                   stderr);
+        return 2;
+    }
     TApplication application(argc, argv);
     InitResources();
     SetApplicationTitle(Ansi("Pelmor v1.70 移行ツール"));

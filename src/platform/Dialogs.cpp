@@ -1,5 +1,7 @@
 #include "platform/Dialogs.h"
 
+#include "platform/SysUtils.h"
+
 namespace {
 
 // Answers without showing anything, always the way that changes nothing.
@@ -54,4 +56,12 @@ HWND ApplicationHandle()
 void SetApplicationHandle(HWND handle)
 {
     applicationHandle = handle;
+}
+
+AnsiString OpenDialogStartFolder(const AnsiString& fileName)
+{
+    for (const AnsiString& folder : {ExtractFilePath(fileName), AnsiString("C:\\Program Files\\Pelmor\\"), AnsiString("C:\\")})
+        if (!folder.empty() && DirectoryExists(folder))
+            return folder;
+    return AnsiString();
 }

@@ -76,6 +76,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The Windows folder an open-file dialog starts in: the folder of the file
+// name it opens with, when that folder exists. Else the folder this program
+// is installed in on Windows, beside Pelmor ("C:\Program Files\Pelmor\"):
+// a dialog there that names no folder shows the program's current folder,
+// which is that one. Else the root of drive C:. Empty when none exists.
+AnsiString OpenDialogStartFolder(const AnsiString& fileName);
+
 // The installed implementation. Without one, every question is answered
 // in the safe way (No, Cancel) and nothing is shown; an input box raises
 // EDialogUnavailable.

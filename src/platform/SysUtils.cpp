@@ -30,6 +30,28 @@ AnsiString ExtractFileName(const AnsiString& path)
     return i == std::string_view::npos ? path : path.substr(i + 1);
 }
 
+AnsiString ExtractFilePath(const AnsiString& path)
+{
+    return path.substr(0, path.size() - ExtractFileName(path).size());
+}
+
+AnsiString ExtractFileDrive(const AnsiString& path)
+{
+    const auto isDelimiter = [&](std::size_t i) { return (path[i] == '\\' || path[i] == '/') && !IsTrailByte(path, i); };
+    const char letter = static_cast<char>(path.empty() ? 0 : path[0] | 0x20);
+    if (path.size() >= 2 && path[1] == ':' && letter >= 'a' && letter <= 'z')
+        return path.substr(0, 2);
+    // A UNC path's drive is its server and share.
+    if (path.size() >= 2 && isDelimiter(0) && isDelimiter(1)) {
+        int delimiters = 0;
+        for (std::size_t i = 2; i < path.size(); ++i)
+            if (isDelimiter(i) && ++delimiters == 2)
+                return path.substr(0, i);
+        return path;
+    }
+    return AnsiString();
+}
+
 AnsiString ChangeFileExt(const AnsiString& path, const AnsiString& extension)
 {
     const std::size_t i = LastDelimiter(path, ".\\/:");

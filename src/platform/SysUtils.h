@@ -14,6 +14,10 @@
 // Path texts (multi-byte aware; "\", "/" and ":" end a folder part).
 AnsiString AdjustTrailingDelimiter(const AnsiString& path, bool include, char delimiter);
 AnsiString ExtractFileName(const AnsiString& path);
+// The folder part, up to and with the delimiter before the file name.
+AnsiString ExtractFilePath(const AnsiString& path);
+// "C:" of "C:\a\b", "\\server\share" of a UNC path; empty for any other path.
+AnsiString ExtractFileDrive(const AnsiString& path);
 AnsiString ChangeFileExt(const AnsiString& path, const AnsiString& extension);
 
 // File tests on Windows paths, resolved through the drive table.

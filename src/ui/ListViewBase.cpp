@@ -1,21 +1,19 @@
 #include "ui/ListViewBase.h"
 
+#include "ui/QtAnsi.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace {
-
-QString ToDisplay(const AnsiString& text)
-{
-    return QString::fromStdString(AnsiToUtf8Lenient(text));
-}
 
 TShiftState ShiftOf(const QMouseEvent* event, bool isDouble)
 {
@@ -134,6 +132,40 @@ void TListItem::Delete()
     delete this;
 }
 
+const AnsiString& TListItem::ColumnText(int Column) const
+{
+    static const AnsiString none;
+    if (Column == 0)
+        return FCaption;
+    return Column > 0 && Column <= FSubItems.Count() ? FSubItems[Column - 1] : none;
+}
+
+QVariant TListItem::data(int column, int role) const
+{
+    if (role == AnsiTextRole)
+        return QByteArray::fromStdString(ColumnText(column));
+    if (role == Qt::AccessibleTextRole)
+        return AccessibleText();
+    return QTreeWidgetItem::data(column, role);
+}
+
+QString TListItem::AccessibleText() const
+{
+    // Read whole, whichever cell a screen reader lands on, and unshortened:
+    // the cells may show a text cut to their width.
+    QStringList parts;
+    const TListView* list = ListView();
+    const int columns = std::max(1 + FSubItems.Count(), list ? list->Columns().Count() : 0);
+    for (int i = 0; i < columns; ++i) {
+        const QString text = ToQString(ColumnText(i));
+        if (text.isEmpty())
+            continue;
+        const QString caption = list && i < list->Columns().Count() ? ToQString(list->Columns()[i]->Caption()) : QString();
+        parts << (caption.isEmpty() ? text : caption + QStringLiteral(": ") + text);
+    }
+    return parts.join(QString::fromUtf8("、"));
+}
+
 void TListItem::setData(int column, int role, const QVariant& value)
 {
     // A click on the check box arrives here; keep the mark in step with it.
@@ -146,7 +178,7 @@ void TListItem::ShowText(int Column, const AnsiString& Text)
 {
     // The bytes stay in FCaption and FSubItems; the display gets a readable
     // form, with U+FFFD for bytes that are no Shift-JIS.
-    const QString shown = ToDisplay(Text);
+    const QString shown = ToQString(Text);
     QTreeWidgetItem::setData(Column, Qt::DisplayRole, shown);
     QTreeWidgetItem::setData(Column, Qt::ToolTipRole, shown.isEmpty() ? QVariant() : QVariant(shown));
 }
@@ -221,7 +253,7 @@ void TListColumn::SetWidth(int Value)
 
 void TListColumn::Apply()
 {
-    FOwner->headerItem()->setText(FIndex, ToDisplay(FCaption));
+    FOwner->headerItem()->setText(FIndex, ToQString(FCaption));
     // Auto-sized columns share the list's width, so both halves of a long
     // row stay in sight without a horizontal scroll.
     QHeaderView* header = FOwner->header();
@@ -449,6 +481,13 @@ void TListView::Press(QMouseEvent* event, bool isDouble)
         event->accept();
         return;
     }
+    const bool left = event->button() == Qt::LeftButton;
+    if (left) {
+        FDragPress = false;
+        const TListItem* selected = Selected();
+        FSelectedBeforePress = selected ? indexFromItem(selected) : QModelIndex();
+        FCurrentBeforePress = currentIndex();
+    }
     // The press selects the row under it before MouseDown is told.
     ForwardPress(event, isDouble);
     event->accept();
@@ -469,6 +508,8 @@ void TListView::Press(QMouseEvent* event, bool isDouble)
     }
     const QPoint p = event->position().toPoint();
     MouseDown(button, ShiftOf(event, isDouble), p.x(), p.y());
+    if (left)
+        FDragPress = Dragging();
 }
 
 void TListView::mouseMoveEvent(QMouseEvent* event)
@@ -489,17 +530,31 @@ void TListView::mouseMoveEvent(QMouseEvent* event)
     case TDragPhase::None:
         break;
     }
+    if (FDragPress) {
+        // The drag of this press ended early, the button is still held: the
+        // tree view must not take the moves for a selecting drag of its own.
+        if (event->buttons() & Qt::LeftButton) {
+            event->accept();
+            return;
+        }
+        FDragPress = false;   // let go somewhere we were not told of
+    }
     QTreeWidget::mouseMoveEvent(event);
 }
 
 void TListView::mouseReleaseEvent(QMouseEvent* event)
 {
     NotePointer(event);
-    if (Dragging()) {
-        if (event->button() != Qt::LeftButton) {
+    if (event->button() != Qt::LeftButton) {
+        // While a row is carried, other buttons do nothing.
+        if (Dragging())
             event->accept();
-            return;
-        }
+        else
+            QTreeWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const bool dragPress = FDragPress;
+    if (Dragging()) {
         if (FDragPhase == TDragPhase::Moving) {
             DragTo(FPointer);
             // DragOver may have ended the drag itself.
@@ -510,9 +565,35 @@ void TListView::mouseReleaseEvent(QMouseEvent* event)
             FinishDrag(false);
         }
     }
+    FDragPress = false;
+    if (!dragPress) {
+        QTreeWidget::mouseReleaseEvent(event);
+        return;
+    }
     // The tree view finishes the click it began at the press (a check box,
-    // for one, changes on release).
+    // for one, changes on release). A press on a row that was selected
+    // already leaves the tree view to select the row under the pointer now,
+    // which after a drag is some other row; the drag has settled the
+    // selection, so it stays.
+    const TListItem* selected = Selected();
+    const QPersistentModelIndex selection = selected ? indexFromItem(selected) : QModelIndex();
+    const QPersistentModelIndex current = currentIndex();
     QTreeWidget::mouseReleaseEvent(event);
+    RestoreSelection(selection, current);
+}
+
+void TListView::RestoreSelection(const QPersistentModelIndex& Selection, const QPersistentModelIndex& Current)
+{
+    // Only what differs is set, so an unchanged selection raises no signals.
+    QItemSelectionModel* model = selectionModel();
+    if (Selection.isValid()) {
+        if (model->selectedRows().size() != 1 || !model->isRowSelected(Selection.row(), Selection.parent()))
+            model->select(Selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else if (model->hasSelection()) {
+        model->clearSelection();
+    }
+    if (currentIndex() != Current)
+        model->setCurrentIndex(Current, QItemSelectionModel::NoUpdate);
 }
 
 void TListView::hideEvent(QHideEvent* event)
@@ -523,14 +604,48 @@ void TListView::hideEvent(QHideEvent* event)
     QTreeWidget::hideEvent(event);
 }
 
+bool TListView::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTreeWidget::viewportEvent(event);
+    // Over a row the row's tip (its full text) would hide the list's own
+    // wherever there are rows; so the list's tip follows the row's.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    QStringList tips;
+    if (const QString own = index.data(Qt::ToolTipRole).toString(); !own.isEmpty())
+        tips << own;
+    if (!toolTip().isEmpty())
+        tips << toolTip();
+    if (tips.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tips.join(QStringLiteral("\n\n")), viewport(), visualRect(index));
+    return true;
+}
+
 bool TListView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (Dragging() && event->type() == QEvent::KeyPress) {
-        // While the mouse carries a row the keyboard does nothing but Esc,
-        // which puts the row back.
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            EndDrag(false);
-        return true;
+    if (Dragging()) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            // While the mouse carries a row the keyboard does nothing but
+            // Esc, which puts the row back.
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                EndDrag(false);
+            return true;
+        case QEvent::WindowBlocked:
+        case QEvent::WindowDeactivate:
+            // A modal box over the window (a shortcut's question, Alt+F4's),
+            // or another window taking the keyboard: the drag ends as Esc
+            // ends it, or the grab and this filter would keep every key and
+            // click from the box.
+            if (watched == window())
+                EndDrag(false);
+            break;
+        default:
+            break;
+        }
     }
     return QTreeWidget::eventFilter(watched, event);
 }
@@ -655,6 +770,10 @@ void TListView::FinishDrag(bool drop)
     QPointer<TListView> target = drop && moved && FDragAccepted ? FDragTarget : nullptr;
     const QPoint globalPos = FPointer;
     LeaveDrag();
+    // A drag that got under way and landed on no list changes nothing, not
+    // even the selection that its press made.
+    if (moved && !target && FDragPress)
+        RestoreSelection(FSelectedBeforePress, FCurrentBeforePress);
 
     if (!target && over) {
         const QPoint p = over->ClientPoint(globalPos);

@@ -12,7 +12,15 @@
 //   DragDrop   - an accepted drag was dropped on this list;
 //   DoEndDrag  - the drag that this list began has ended, dropped or not;
 //                always after the target's DragDrop.
+// A drag ends with the release of the left button, or is cancelled by Esc,
+// by a modal box opening over the window, or by the window losing the
+// keyboard to another.
 // Coordinates are client coordinates: pixels in the list's row area.
+//
+// The selection is the drag's: the release that ends a drag selects nothing
+// (whatever the drop selected stays selected), and a drag that is cancelled
+// (Esc, a release outside any list, a modal box) puts back the selection and
+// the focused row that the list had before the press that began it.
 
 #include "platform/AnsiString.h"
 #include "ui/Controls.h"
@@ -83,6 +91,8 @@ private:
 class TListItem : public QTreeWidgetItem {
 public:
     static constexpr int ItemType = QTreeWidgetItem::UserType + 0x2A;
+    // A column's own bytes (QByteArray), for drawing it in a form of its own.
+    static constexpr int AnsiTextRole = Qt::UserRole + 0x2A;
 
     TListView* ListView() const;
     int Index() const;   // 0-based position; -1 once it is out of a list
@@ -106,6 +116,13 @@ public:
 
     void Delete();
 
+    // The text of column 0 (the caption), 1 (the first sub-item), ...;
+    // empty past the last.
+    const AnsiString& ColumnText(int Column) const;
+
+    // Besides the display texts: AnsiTextRole, and as the accessible text of
+    // every cell the whole row, each column's caption with its full text.
+    QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant& value) override;
 
 private:
@@ -115,6 +132,7 @@ private:
     TListItem();
     void ShowText(int Column, const AnsiString& Text);
     void ShowCheck(bool Visible);
+    QString AccessibleText() const;
 
     AnsiString FCaption;
     TSubItems FSubItems {this};
@@ -190,6 +208,7 @@ public:
     TListItems& Items() { return FItems; }
     const TListItems& Items() const { return FItems; }
     TListColumns& Columns() { return FColumns; }
+    const TListColumns& Columns() const { return FColumns; }
 
     bool Checkboxes() const { return FCheckboxes; }
     void SetCheckboxes(bool Value);
@@ -239,6 +258,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
 
@@ -257,6 +277,7 @@ private:
     TListView* FindDragTarget(QPoint globalPos) const;
     QPoint ClientPoint(QPoint globalPos) const;
     void NotePointer(const QMouseEvent* event);
+    void RestoreSelection(const QPersistentModelIndex& Selection, const QPersistentModelIndex& Current);
 
     TListItems FItems {this};
     TListColumns FColumns {this};
@@ -272,4 +293,9 @@ private:
     bool FDragAccepted = false;
     bool FCursorSet = false;
     bool FForwarding = false;   // inside the tree view's own press handling
+    // The left press that began the drag is held: its moves and its release
+    // are the drag's, also after the drag ended early (Esc, a modal box).
+    bool FDragPress = false;
+    QPersistentModelIndex FSelectedBeforePress;
+    QPersistentModelIndex FCurrentBeforePress;
 };

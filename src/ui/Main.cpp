@@ -6,6 +6,7 @@
 #include "ui/Application.h"
 #include "ui/KWizard.h"
 #include "ui/LabeledEdit.h"
+#include "ui/PathElision.h"
 #include "ui/QtAnsi.h"
 #include "ui/StdCtrls.h"
 #include "ui/ZDnDListView.h"
@@ -14,7 +15,6 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSessionManager>
 #include <QShowEvent>
@@ -233,7 +233,7 @@ void TfrmMain::CreatePage1()
 
     Label1 = MakeLabel(KWizardInteriorPage1, "事前に以下の注意点をよくご確認願います！", 24, 88);
 
-    Memo1 = new QPlainTextEdit(KWizardInteriorPage1);
+    Memo1 = new TMemo(KWizardInteriorPage1);
     Memo1->setGeometry(24, 112, 489, 193);
     Memo1->setPlainText(Text(kNotes));
     Memo1->setReadOnly(true);
@@ -303,6 +303,9 @@ void TfrmMain::CreatePage3()
         column->SetCaption(Ansi(caption));
         column->SetAutoSize(true);
     }
+    // Both columns hold paths, each in half the list's width: cut in the
+    // middle, they keep the drive and the file name in sight.
+    ZDnDListView1->setItemDelegate(new TPathItemDelegate(ZDnDListView1));
     ZDnDListView1->SetTimerInterval(150);
     ZDnDListView1->SetAcceptDnD(true);
     ZDnDListView1->SetDnDThreshold(0);
@@ -346,6 +349,14 @@ void TfrmMain::KWizard1NextPage(TObject*, TKWizardCustomPage*, TKWizardCustomPag
             TListItem* item = items.Add();
             item->SetCaption(row.origin);
             item->SubItems().Add(row.target);
+        }
+        // The list shows its first rows, whatever an earlier visit scrolled
+        // to, with the first row selected and focused, so that Alt+Up and
+        // Alt+Down move a row at once.
+        ZDnDListView1->scrollToTop();
+        if (TListItem* first = items[0]) {
+            ZDnDListView1->SetSelected(first);
+            ZDnDListView1->SetItemFocused(first);
         }
     }
 }

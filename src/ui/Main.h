@@ -14,7 +14,6 @@
 #include <memory>
 
 class QLabel;
-class QPlainTextEdit;
 class QSessionManager;
 class TButton;
 class TCheckBox;
@@ -22,6 +21,7 @@ class TKWizard;
 class TKWizardCustomPage;
 class TKWizardInteriorPage;
 class TLabeledEdit;
+class TMemo;
 class TZDnDListView;
 
 // The window's font: "MS UI Gothic" at 12 pixels (9 points at 96 pixels per
@@ -47,7 +47,7 @@ public:
     TKWizardInteriorPage* KWizardInteriorPage3;
     // Page 1: the notes.
     QLabel* Label1;
-    QPlainTextEdit* Memo1;
+    TMemo* Memo1;
     // Page 2: what to migrate and where to.
     QLabel* Label3;
     TLabeledEdit* edtOriginFile;

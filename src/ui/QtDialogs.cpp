@@ -6,16 +6,23 @@
 #include "ui/QtAnsi.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
+#include <QTreeView>
 #include <QValidator>
 #include <QVBoxLayout>
 
@@ -31,6 +38,74 @@ QString U(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
+// How wide a title bar must be to show a title whole. The window manager
+// writes it in a font of its own, commonly bold and larger than the
+// program's, with the window's icon and buttons beside it.
+int TitleBarWidth(const QString& title, const QFont& font)
+{
+    constexpr int iconButtonsAndMargins = 150;
+    QFont bar(font);
+    bar.setBold(true);
+    if (bar.pixelSize() > 0)
+        bar.setPixelSize(bar.pixelSize() * 4 / 3);
+    else
+        bar.setPointSizeF(bar.pointSizeF() * 4 / 3);
+    return QFontMetrics(bar).horizontalAdvance(title) + iconButtonsAndMargins;
+}
+
+// A message box as wide as its title and each line of its text. QMessageBox
+// sizes itself on every layout request: it wraps a text wider than half the
+// screen, and Japanese wraps between any two characters, so inside words;
+// and it allows for the title in the program's own font only. This box
+// sizes itself instead; only a line wider than the screen still wraps.
+class TFittedMessageBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::LayoutRequest)
+            return QMessageBox::event(event);
+        const bool handled = QDialog::event(event);
+        Fit();
+        return handled;
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        Fit();
+    }
+
+private:
+    void Fit()
+    {
+        // "qt_msgbox_label" is the text's label in Qt's message box.
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!label || !layout())
+            return;
+        const int screenWidth = screen() ? screen()->availableGeometry().width() : 1024;
+        const QFontMetrics metrics(label->font());
+        int longest = 0;
+        for (const QString& line : label->text().split(QLatin1Char('\n')))
+            longest = std::max(longest, metrics.horizontalAdvance(line));
+        // Changed only when they differ: each change asks for a new layout,
+        // which comes back here.
+        const int labelWidth = std::min(longest + 2, screenWidth * 3 / 4);
+        if (!label->wordWrap())
+            label->setWordWrap(true);
+        if (label->minimumWidth() != labelWidth)
+            label->setMinimumWidth(labelWidth);
+        const int width = std::min(screenWidth, std::max(layout()->totalMinimumSize().width(),
+                                                         TitleBarWidth(windowTitle(), font())));
+        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                         : layout()->totalMinimumSize().height();
+        const QSize fitted(width, height);
+        if (minimumSize() != fitted || maximumSize() != fitted)
+            setFixedSize(fitted);
+    }
+};
+
 struct TAnswerButton {
     QString text;
     QMessageBox::ButtonRole role;
@@ -42,7 +117,7 @@ struct TAnswerButton {
 int Ask(QWidget* owner, const QString& caption, const QString& text, QMessageBox::Icon icon,
         const std::vector<TAnswerButton>& buttons, std::size_t defaultIndex, int closedResult)
 {
-    QMessageBox box(owner);
+    TFittedMessageBox box(owner);
     box.setWindowTitle(caption);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
@@ -117,6 +192,108 @@ QStringList NameFilters(const AnsiString& filter)
     return filters;
 }
 
+// The host path that a Windows path names, if any.
+std::optional<QString> HostPath(const AnsiString& windowsPath)
+{
+    if (windowsPath.empty())
+        return std::nullopt;
+    const auto host = winpath::ToHostPath(windowsPath);
+    if (!host)
+        return std::nullopt;
+    return QFile::decodeName(QByteArray::fromStdString(*host));
+}
+
+// The file list's dates as a Japanese desktop writes them (2024/03/05 9:07),
+// whatever locale the program was started in; Qt writes them in that one.
+class TJapaneseDates final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    static constexpr int DateColumn = 3;   // the file system model's "date modified"
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == DateColumn)
+            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel()))
+                return QLocale(QLocale::Japanese, QLocale::Japan)
+                    .toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Qt's own file dialog, the same on every desktop, with the file list in
+// detail (name, size, type, date, each column as wide as its texts) and a
+// name field that takes a Windows path too: "C:\Program Files\Pelmor\_pelmor.prj"
+// chooses that file, a Windows folder opens that folder.
+class TWindowsFileDialog final : public QFileDialog {
+public:
+    TWindowsFileDialog(QWidget* parent, const QString& caption) : QFileDialog(parent, caption)
+    {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setOption(QFileDialog::HideNameFilterDetails);
+        setAcceptMode(QFileDialog::AcceptOpen);
+        setProxyModel(new TJapaneseDates(this));
+        setViewMode(QFileDialog::Detail);
+        // "treeView" and "fileNameEdit" are the object names of the detail
+        // list and the name field in Qt's dialog.
+        if (auto* details = findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            QHeaderView* header = details->header();
+            header->setStretchLastSection(false);
+            header->setSectionResizeMode(0, QHeaderView::Stretch);
+            for (int column = 1; column < header->count(); ++column)
+                header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        }
+        resize(720, 440);
+    }
+
+    // The file chosen: by a typed Windows path, or as Qt's dialog chose it.
+    QString ChosenFile() const
+    {
+        if (!FTypedFile.isEmpty())
+            return FTypedFile;
+        const QStringList files = selectedFiles();
+        return files.isEmpty() ? QString() : files.constFirst();
+    }
+
+    void accept() override
+    {
+        if (const auto host = TypedWindowsPath()) {
+            const QFileInfo typed(*host);
+            if (typed.isDir()) {
+                setDirectory(typed.absoluteFilePath());
+                NameField()->clear();
+                return;
+            }
+            if (typed.isFile()) {
+                FTypedFile = typed.absoluteFilePath();
+                QDialog::accept();
+                return;
+            }
+        }
+        // A name, a host path, or a Windows path that names nothing: Qt's
+        // dialog takes it, or says that there is no such file.
+        QFileDialog::accept();
+    }
+
+private:
+    QLineEdit* NameField() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+
+    // The host path of what was typed, when it is a Windows path: a drive
+    // letter and a colon, which no host path starts with.
+    std::optional<QString> TypedWindowsPath() const
+    {
+        const QLineEdit* field = NameField();
+        if (!field)
+            return std::nullopt;
+        const QString typed = field->text().trimmed();
+        if (typed.size() < 2 || typed[1] != QLatin1Char(':') || !typed[0].isLetter() || typed[0].unicode() > 0x7F)
+            return std::nullopt;
+        const auto ansi = ToAnsi(typed);
+        return ansi ? HostPath(*ansi) : std::nullopt;
+    }
+
+    QString FTypedFile;
+};
+
 } // namespace
 
 HWND WidgetHandle(QWidget* widget)
@@ -169,6 +346,7 @@ bool TQtDialogs::InputQuery(const AnsiString& caption, const AnsiString& prompt,
 {
     QDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(ToQString(caption));
+    dialog.setMinimumWidth(TitleBarWidth(dialog.windowTitle(), dialog.font()));
     auto* layout = new QVBoxLayout(&dialog);
     auto* label = new QLabel(ToDisplayText(prompt), &dialog);
     label->setTextFormat(Qt::PlainText);
@@ -208,11 +386,7 @@ std::optional<AnsiString> TQtDialogs::OpenFile(const TOpenFileRequest& request)
 {
     QWidget* owner = HandleWidget(request.owner);
     const QString title = ToQString(request.title);
-    // Qt's own dialog, the same on every desktop.
-    QFileDialog dialog(owner, title);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    TWindowsFileDialog dialog(owner, title);
     dialog.setFileMode((request.options & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setSizeGripEnabled((request.options & OFN_ENABLESIZING) != 0);
     const QStringList filters = NameFilters(request.filter);
@@ -220,20 +394,19 @@ std::optional<AnsiString> TQtDialogs::OpenFile(const TOpenFileRequest& request)
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.first());
     }
+    // Never the folder the program happened to be started in.
+    const auto start = HostPath(OpenDialogStartFolder(request.initialFile));
+    dialog.setDirectory(start ? *start : QDir::homePath());
     if (!request.initialFile.empty()) {
-        if (const auto host = winpath::ToHostPath(request.initialFile)) {
-            const QFileInfo initial(QFile::decodeName(QByteArray::fromStdString(*host)));
-            if (initial.dir().exists())
-                dialog.setDirectory(initial.absolutePath());
-            dialog.selectFile(initial.fileName());
-        } else {
-            dialog.selectFile(ToQString(ExtractFileName(request.initialFile)));
-        }
+        const auto host = HostPath(request.initialFile);
+        dialog.selectFile(host ? QFileInfo(*host).fileName() : ToQString(ExtractFileName(request.initialFile)));
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QString chosen = dialog.ChosenFile();
+    if (chosen.isEmpty())
         return std::nullopt;
 
-    const QString chosen = dialog.selectedFiles().constFirst();
     const std::string host = QFile::encodeName(chosen).toStdString();
     if (auto windowsPath = winpath::ToWindowsPath(host))
         return windowsPath;

@@ -1,10 +1,11 @@
 #pragma once
-// Push buttons and check boxes that can name themselves as the Sender of a
-// notification hook.
+// Push buttons, check boxes and memos that can name themselves as the Sender
+// of a notification hook.
 
 #include "platform/Classes.h"
 
 #include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 class TButton : public QPushButton, public TObject {
@@ -19,4 +20,15 @@ class TCheckBox : public QCheckBox, public TObject {
 public:
     explicit TCheckBox(QWidget* AParent = nullptr) : QCheckBox(AParent) {}
     TCheckBox(const QString& ACaption, QWidget* AParent) : QCheckBox(ACaption, AParent) {}
+};
+
+// A multi-line text. Enter is its own, as in any multi-line edit, also while
+// it is read-only: it never falls through to the window's default button.
+class TMemo : public QPlainTextEdit, public TObject {
+    Q_OBJECT
+public:
+    explicit TMemo(QWidget* AParent = nullptr) : QPlainTextEdit(AParent) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };

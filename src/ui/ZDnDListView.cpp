@@ -16,10 +16,13 @@ TZDnDListView::TZDnDListView(QWidget* AOwner) : TListView(AOwner)
     SetTimerInterval(150);
     FAcceptDnD = true;
 
-    setAccessibleName(QString::fromUtf8("並べ替えできる一覧"));
-    setAccessibleDescription(QString::fromUtf8(
+    // How to reorder, for those who point and for assistive technology.
+    const QString howTo = QString::fromUtf8(
         "行の順番を変えるには、行を選んで Alt+上矢印キーで1つ上へ、Alt+下矢印キーで1つ下へ"
-        "移します。マウスでは、行を別の行の上へドラッグすると、その行の前に移ります。"));
+        "移します。マウスでは、行を別の行の上へドラッグすると、その行の前に移ります。");
+    setAccessibleName(QString::fromUtf8("並べ替えできる一覧"));
+    setAccessibleDescription(howTo);
+    setToolTip(howTo);
 }
 
 TZDnDListView::~TZDnDListView()
@@ -54,13 +57,18 @@ void TZDnDListView::MouseDown(TMouseButton Button, TShiftState, int X, int Y)
         const std::uint32_t elapsed = CurrentClock().TickCount() - FLastMouseDown;
         const auto doubleClickTime =
             static_cast<std::uint32_t>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
-        if (elapsed < doubleClickTime)
-            EndDrag(false);   // the second press of a double-click carries nothing
-        else if (FDnDThreshold > 0)
-            BeginDrag(false, FDnDThreshold);
-        else
-            BeginDrag(true, -1);
-        FTimer->SetEnabled(true);
+        if (elapsed < doubleClickTime) {
+            // The second press of a double-click carries nothing, and with
+            // no drag the timer stays off: left on, it would scroll the list
+            // whenever the pointer rests on the header or below the rows.
+            EndDrag(false);
+        } else {
+            if (FDnDThreshold > 0)
+                BeginDrag(false, FDnDThreshold);
+            else
+                BeginDrag(true, -1);
+            FTimer->SetEnabled(true);
+        }
     }
     FLastMouseDown = CurrentClock().TickCount();
 }

@@ -2,8 +2,10 @@
 // TZDnDListView: a report list whose rows the user puts in order by dragging
 // a row onto another row (it lands just before that row; on the last row the
 // user chooses before or after), or from the keyboard with Alt+Up and
-// Alt+Down. While a drag is held directly above or below the list, a timer
-// scrolls it a line at a time. OnDnDSuccess follows every completed move.
+// Alt+Down. While a drag is under way (from the press that begins it to its
+// end, the last-row question included) a timer scrolls the list a line at a
+// time when the pointer is directly above or below it. OnDnDSuccess follows
+// every completed move.
 //
 // Filling and reading the rows:
 //     TListItem* row = list->Items().Add();

@@ -38,32 +38,42 @@ struct TNameCase {
     AnsiString path;
     AnsiString fileName;
     AnsiString withUpd;
+    AnsiString folder;
+    AnsiString drive;
 };
 
-class FileNamePartTest : public testing::TestWithParam<TNameCase> {};
+class PathPartsTest : public testing::TestWithParam<TNameCase> {};
 
-TEST_P(FileNamePartTest, FileNameAndExtension)
+TEST_P(PathPartsTest, DriveFolderFileNameAndExtension)
 {
     const auto& c = GetParam();
     EXPECT_EQ(ExtractFileName(c.path), c.fileName);
     EXPECT_EQ(ChangeFileExt(c.path, ".upd"), c.withUpd);
+    EXPECT_EQ(ExtractFilePath(c.path), c.folder);
+    EXPECT_EQ(ExtractFileDrive(c.path), c.drive);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, FileNamePartTest,
-    testing::Values(TNameCase {"C:\\Old\\a.prj", "a.prj", "C:\\Old\\a.upd"},
-                    TNameCase {"C:\\Old\\a.b.prj", "a.b.prj", "C:\\Old\\a.b.upd"},
-                    TNameCase {"C:\\Data.old\\proj", "proj", "C:\\Data.old\\proj.upd"},
-                    TNameCase {"C:a.prj", "a.prj", "C:a.upd"},
-                    TNameCase {"a.prj", "a.prj", "a.upd"},
-                    TNameCase {"noext", "noext", "noext.upd"},
-                    TNameCase {"C:\\x\\", "", "C:\\x\\.upd"},
+    Cases, PathPartsTest,
+    testing::Values(TNameCase {"C:\\Old\\a.prj", "a.prj", "C:\\Old\\a.upd", "C:\\Old\\", "C:"},
+                    TNameCase {"C:\\Old\\a.b.prj", "a.b.prj", "C:\\Old\\a.b.upd", "C:\\Old\\", "C:"},
+                    TNameCase {"C:\\Data.old\\proj", "proj", "C:\\Data.old\\proj.upd", "C:\\Data.old\\", "C:"},
+                    TNameCase {"C:a.prj", "a.prj", "C:a.upd", "C:", "C:"},
+                    TNameCase {"a.prj", "a.prj", "a.upd", "", ""},
+                    TNameCase {"noext", "noext", "noext.upd", "", ""},
+                    TNameCase {"C:\\x\\", "", "C:\\x\\.upd", "C:\\x\\", "C:"},
+                    TNameCase {"\\Pelmor\\a.prj", "a.prj", "\\Pelmor\\a.upd", "\\Pelmor\\", ""},
+                    TNameCase {"\\\\server\\share\\a.prj", "a.prj", "\\\\server\\share\\a.upd",
+                               "\\\\server\\share\\", "\\\\server\\share"},
+                    TNameCase {"\\\\server", "server", "\\\\server.upd", "\\\\", "\\\\server"},
                     // "/" separates too, so nothing reaches out of the folder.
-                    TNameCase {"C:\\x\\a/../../b.prj", "b.prj", "C:\\x\\a/../../b.upd"},
-                    TNameCase {"C:\\x.d/proj", "proj", "C:\\x.d/proj.upd"},
+                    TNameCase {"C:\\x\\a/../../b.prj", "b.prj", "C:\\x\\a/../../b.upd", "C:\\x\\a/../../", "C:"},
+                    TNameCase {"C:\\x.d/proj", "proj", "C:\\x.d/proj.upd", "C:\\x.d/", "C:"},
                     // A second byte 5C is no folder end.
-                    TNameCase {"C:\\" + kHyo + ".prj", kHyo + ".prj", "C:\\" + kHyo + ".upd"},
-                    TNameCase {kHyo, kHyo, kHyo + ".upd"}));
+                    TNameCase {"C:\\" + kHyo + ".prj", kHyo + ".prj", "C:\\" + kHyo + ".upd", "C:\\", "C:"},
+                    TNameCase {"\\\\" + kHyo + "\\s\\a", "a", "\\\\" + kHyo + "\\s\\a.upd", "\\\\" + kHyo + "\\s\\",
+                               "\\\\" + kHyo + "\\s"},
+                    TNameCase {kHyo, kHyo, kHyo + ".upd", "", ""}));
 
 using DecimalSeparatorScope = TScopedDecimalSeparator;
 

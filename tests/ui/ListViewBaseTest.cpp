@@ -1,10 +1,12 @@
 #include "ui/ListViewBase.h"
 #include "ui/Timer.h"
 
+#include "DialogTestSupport.h"
 #include "ListTestSupport.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -246,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return QPoint(l.viewport()->width() + 5, l.viewport()->height() + 5);
                   },
                   LVHT_BELOW | LVHT_TORIGHT, -1}),
-    [](const auto& test) { return std::string(test.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 TEST(ListView, VScrollMovesOneRow)
 {
@@ -304,10 +307,10 @@ protected:
         if (Button == mbLeft)
             BeginDrag(immediate, threshold);
     }
-    void DragOver(QObject*, int, int, TDragState DragState, bool& Accept) override
+    void DragOver(QObject*, int, int, TDragState Where, bool& Accept) override
     {
-        Note(DragState == dsDragEnter ? "enter" : DragState == dsDragLeave ? "leave" : "over");
-        if (DragState != dsDragLeave) {
+        Note(Where == dsDragEnter ? "enter" : Where == dsDragLeave ? "leave" : "over");
+        if (Where != dsDragLeave) {
             acceptCameInTrue = acceptCameInTrue && Accept;
             Accept = accept;
         }
@@ -393,6 +396,61 @@ TEST_F(Drag, ADropOutsideTheListOnlyEndsTheDrag)
     Release(list, Nowhere());
     EXPECT_EQ(list.trace, "down enter leave end");
     EXPECT_EQ(list.endTarget, nullptr);
+}
+
+// A modal box that comes up during a drag (a shortcut's question, the close
+// question of Alt+F4), or another window taking the keyboard, ends the drag
+// as Esc does; the box then takes keys and clicks.
+TEST_F(Drag, AModalBoxOrAnotherWindowEndsTheDragAsEscDoes)
+{
+    struct TCase {
+        const char* name;
+        std::function<void(TRecordingList&)> interrupt;
+    };
+    const TCase cases[] = {
+        {"modal box",
+         [](TRecordingList& l) {
+             TModalAnswerer answerer;
+             bool grabbed = true;
+             answerer.Next<QMessageBox>([&](QMessageBox* box) {
+                 EXPECT_FALSE(l.Dragging());
+                 grabbed = QWidget::mouseGrabber() != nullptr || QGuiApplication::overrideCursor() != nullptr;
+                 QTest::keyClick(box, Qt::Key_Return);
+                 if (box->isVisible()) {
+                     ADD_FAILURE() << "the box took no key";
+                     box->done(QMessageBox::Cancel);
+                 }
+             });
+             QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("x"), QMessageBox::Ok, &l);
+             EXPECT_EQ(box.exec(), QMessageBox::Ok);
+             EXPECT_FALSE(grabbed) << "the mouse would not reach the box";
+         }},
+        {"another window",
+         [](TRecordingList&) {
+             QWidget other;
+             other.setGeometry(500, 400, 100, 100);
+             other.show();
+             QApplication::setActiveWindow(&other);
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.trace.clear();
+        list.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+        Press(list, RowPoint(list, 0));
+        Move(list, RowPoint(list, 3));
+        ASSERT_TRUE(list.Dragging());
+        c.interrupt(list);
+        EXPECT_FALSE(list.Dragging());
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(list.DropTarget(), nullptr);
+        Release(list, RowPoint(list, 3));
+        EXPECT_EQ(list.trace, "down enter over leave end");
+        EXPECT_EQ(list.endTarget, nullptr);
+    }
 }
 
 TEST_F(Drag, ARefusedDragShowsNoTargetAndDropsNothing)
@@ -507,7 +565,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TThresholdCase {"FiveLeft", 5, {-5, 2}, true},
                     TThresholdCase {"DesktopDistanceNotReached", -1, {7, 7}, false},
                     TThresholdCase {"DesktopDistanceReached", -1, {0, 8}, true}),
-    [](const auto& test) { return std::string(test.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 TEST(DragBetweenLists, TheTargetGetsTheDropAndTheSourceTheEnd)
 {

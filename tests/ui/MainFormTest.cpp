@@ -1,5 +1,6 @@
 #include "ui/Main.h"
 
+#include "support/ManualClock.h"
 #include "platform/WinPath.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempPrefix.h"
@@ -7,13 +8,19 @@
 #include "ui/Application.h"
 #include "ui/KWizard.h"
 #include "ui/LabeledEdit.h"
+#include "ui/PathElision.h"
+#include "ui/QtDialogs.h"
 #include "ui/StdCtrls.h"
 #include "ui/ZDnDListView.h"
 
+#include "DialogTestSupport.h"
+
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -378,6 +385,23 @@ TEST_F(MainWindow, TheKeyboardReachesEveryControl)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Active() == f.KWizardInteriorPage1; }));
 }
 
+// Enter in the notes stays there, as in any multi-line text; Next is
+// reached by its key, by Tab and Enter, or by a click.
+TEST_F(MainWindow, EnterInTheNotesDoesNotTurnThePage)
+{
+    Show();
+    ASSERT_EQ(QApplication::focusWidget(), form->Memo1);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(form->Memo1, key);
+        EXPECT_EQ(Active(), form->KWizardInteriorPage1);
+        EXPECT_EQ(QApplication::focusWidget(), form->Memo1);
+    }
+    QTest::keyClick(form->Memo1, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->KWizard1->ButtonNext());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Active(), form->KWizardInteriorPage2);
+}
+
 // ------------------------------------------------------------ page 2
 
 TEST_F(MainWindow, EnteringPageTwoPutsTheDefaultFolderThereEveryTime)
@@ -431,6 +455,81 @@ TEST_F(MainWindow, PageThreeShowsThePlanInTheListsOrder)
     EXPECT_TRUE(form->KWizard1->ButtonFinish()->isVisible());
     EXPECT_FALSE(form->KWizard1->ButtonNext()->isVisible());
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Every time page 3 comes up, the list shows its first rows with the first
+// one selected and focused, so Alt+Down moves it at once; also after Back and
+// Next left it scrolled down with another row selected.
+TEST_F(MainWindow, PageThreeOpensOnItsFirstRowSelected)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i)
+        names.push_back("p" + std::to_string(100 + i) + ".prj");
+    PutList(kList, names);
+    Show();
+    TZDnDListView* list = form->ZDnDListView1;
+    const auto expectFirstRowUp = [&] {
+        ASSERT_EQ(Active(), form->KWizardInteriorPage3);
+        ASSERT_EQ(list->Items().Count(), 30);
+        EXPECT_EQ(list->GetItemAt(2, 2), list->Items()[0]) << "scrolled to the top";
+        EXPECT_EQ(list->Selected(), list->Items()[0]);
+        EXPECT_EQ(list->ItemFocused(), list->Items()[0]);
+        EXPECT_EQ(QApplication::focusWidget(), list);
+    };
+    ToPage3();
+    expectFirstRowUp();
+
+    list->scrollToBottom();
+    list->SetSelected(list->Items()[25]);
+    list->SetItemFocused(list->Items()[25]);
+    Back();
+    Next();
+    expectFirstRowUp();
+
+    QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(Rows()[0].first, kOld + "p101.prj");
+    EXPECT_EQ(Rows()[1].first, kOld + "p100.prj");
+}
+
+// Paths wider than their column keep the drive and the file name in sight;
+// the full texts stay in the tooltips, and assistive technology reads a row
+// as both full paths.
+TEST_F(MainWindow, PageThreeShowsEachPathsDriveAndFileName)
+{
+    const std::string name = "経理データのバックアップ.prj";
+    const std::string origin = "C:\\Program Files\\Old Versions\\Pelmor 1.62\\Projects\\" + name;
+    Put("C:\\Lists\\_pelmor.prj", kHeader + "[Lists]\r\n" + Ansi(origin) + "=1\r\n");
+    Show();
+    ToPage3("C:\\Lists\\_pelmor.prj");
+    TZDnDListView* list = form->ZDnDListView1;
+    ASSERT_EQ(Rows(), (std::vector<std::pair<std::string, std::string>> {{origin, target + name}}));
+    auto* delegate = qobject_cast<TPathItemDelegate*>(list->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    TListItem* row = list->Items()[0];
+    for (int column : {0, 1}) {
+        SCOPED_TRACE(column);
+        const QModelIndex index = list->model()->index(0, column);
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.rect = list->visualRect(index);
+        option.font = list->font();
+        option.fontMetrics = QFontMetrics(option.font);
+        const QString shown = delegate->ShownText(option, index);
+        EXPECT_NE(shown, row->text(column)) << "too long for half the list";
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("C:\\"))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QString::fromStdString("\\" + name))) << shown.toStdString();
+        EXPECT_LE(option.fontMetrics.horizontalAdvance(shown), option.rect.width());
+        EXPECT_EQ(row->toolTip(column).toStdString(), column == 0 ? origin : target + name);
+    }
+    const QString expected = QString::fromStdString("移行元プロジェクトファイル: " + origin + "、移行先プロジェクトファイル: " +
+                                                    target + name);
+    EXPECT_EQ(row->data(0, Qt::AccessibleTextRole).toString(), expected);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->tableInterface(), nullptr);
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(0, 1);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(QAccessible::Name), expected);
 }
 
 // Without a list file to read, Next on page 2 says so and stays; the rows
@@ -558,6 +657,60 @@ TEST_F(MainWindow, AnEndingSessionAsksTheSameQuestion)
     form->close();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(dialogs.messages.size(), 2u);
+}
+
+// A question that comes up while a row is being dragged (Finish by its key,
+// a close request) ends the drag and takes the keyboard: "N" answers No.
+TEST_F(MainWindow, AQuestionDuringADragTakesTheKeyboard)
+{
+    struct TCase {
+        const char* name;
+        std::function<void(TfrmMain&)> ask;
+        const char* caption;
+    };
+    const TCase cases[] = {
+        {"Finish by Alt+F",
+         [](TfrmMain&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier); },
+         "移行の確認"},
+        {"close request", [](TfrmMain& f) { f.close(); }, "終了の確認"},
+    };
+    TQtDialogs qtDialogs;
+    SetDialogs(&qtDialogs);
+    TManualClock clock;   // each press well after the last: no double-click
+    const TScopedClock scopedClock(clock);
+    Show();
+    ToPage3();
+    TZDnDListView* list = form->ZDnDListView1;
+    const auto rows = Rows();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TModalAnswerer answerer;
+        QString caption;
+        answerer.Next<QMessageBox>([&](QMessageBox* box) {
+            caption = box->windowTitle();
+            EXPECT_FALSE(list->Dragging());
+            EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+            QTest::keyClick(box, Qt::Key_N);
+            if (!QTest::qWaitFor([&] { return !box->isVisible(); }, 3000)) {
+                ADD_FAILURE() << "the box took no key";
+                box->done(QMessageBox::Cancel);
+            }
+        });
+        clock.ticks += 10'000;
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->Items()[0]).center());
+        QTest::mouseMove(list->viewport(), list->visualItemRect(list->Items()[2]).center());
+        ASSERT_TRUE(list->Dragging());
+        c.ask(*form);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.Answered() == 1 && !QApplication::activeModalWidget(); }));
+        EXPECT_EQ(caption.toStdString(), c.caption);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->Items()[2]).center());
+        EXPECT_FALSE(list->Dragging());
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(Active(), form->KWizardInteriorPage3);
+        EXPECT_EQ(Rows(), rows);
+        EXPECT_FALSE(HostExists(prefix.HostOfC(target + "_pelmor.prj")));
+    }
+    SetDialogs(&dialogs);
 }
 
 // ------------------------------------------------------------ Finish

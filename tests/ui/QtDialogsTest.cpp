@@ -7,17 +7,22 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -140,7 +145,52 @@ INSTANTIATE_TEST_SUITE_P(
                      nullptr, Qt::Key_Escape, IDCANCEL},
         TMessageCase{"YesNoCancel", MB_YESNOCANCEL, QMessageBox::NoIcon, {kYes, kNo, kCancel}, "はい(&Y)",
                      "キャンセル", Qt::Key_unknown, IDCANCEL}),
-    [](const auto& test) { return std::string(test.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
+
+// A box is as wide as its title (which the window manager writes larger,
+// in bold, beside its buttons) and as each line of its text: no line wraps
+// inside a word, as "保存 / されています" did.
+TEST_F(QtDialogBoxes, ABoxShowsItsTitleAndEachLineWhole)
+{
+    struct TCase {
+        const char* name;
+        const char* caption;
+        const char* text;
+    };
+    const TCase cases[] = {
+        {"long title", "プロジェクトリスト設定ファイルの未検出", "プロジェクトリスト設定ファイルが見つかりません\r\n設定を確認して下さい"},
+        {"long line", "移行の完了",
+         "移行が完了しました\r\n移行内容がログ C:\\users\\someone\\AppData\\Roaming\\Pelmor\\tarvex.txt に保存されています"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int boxWidth = 0;
+        int labelWidth = 0;
+        int labelHeight = 0;
+        QFont font;
+        TModalAnswerer answer;
+        answer.Next<QMessageBox>([&](QMessageBox* box) {
+            QTest::qWait(20);   // layout requests come after the box is shown
+            boxWidth = box->width();
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            labelWidth = label->width();
+            labelHeight = label->height();
+            font = label->font();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        dialogs.MessageBox(Owner(), Ansi(c.text), Ansi(c.caption), MB_OK | MB_ICONERROR);
+        ASSERT_EQ(answer.Answered(), 1);
+        const QFontMetrics metrics(font);
+        const QStringList lines = QString::fromUtf8(c.text).split(QStringLiteral("\r\n"));
+        for (const QString& line : lines)
+            EXPECT_GE(labelWidth, metrics.horizontalAdvance(line)) << line.toStdString();
+        EXPECT_LT(labelHeight, (static_cast<int>(lines.size()) + 1) * metrics.lineSpacing()) << "no line wrapped";
+        QFont titleFont(font);
+        titleFont.setBold(true);
+        titleFont.setPixelSize(16);
+        EXPECT_GE(boxWidth, QFontMetrics(titleFont).horizontalAdvance(QString::fromUtf8(c.caption)) + 100);
+    }
+}
 
 // An owner that is no live widget is never handed to Qt.
 TEST_F(QtDialogBoxes, AMadeUpOwnerOwnsNothing)
@@ -268,6 +318,109 @@ TEST_F(OpenFileDialog, OpensOnTheGivenFileAndGivesTheChosenFilesWindowsPath)
     // Cancelled: nothing.
     answerer.Next<QFileDialog>([](QFileDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
     EXPECT_EQ(dialogs.OpenFile(Request()), std::nullopt);
+}
+
+// Without a folder of the field's path to start in, the dialog starts in
+// the program's folder on drive C:, or else in C:'s root; never in the
+// folder the program was started from.
+TEST_F(OpenFileDialog, StartsInTheProgramFolderOrDriveC)
+{
+    struct TCase {
+        const char* name;
+        const char* initialFile;
+        bool programFolder;   // C:\Program Files\Pelmor exists
+        const char* expected;
+    };
+    const TCase cases[] = {
+        {"no field text, no program folder", "", false, "C:\\"},
+        {"missing folder, no program folder", "C:\\Gone\\_pelmor.prj", false, "C:\\"},
+        {"missing folder", "C:\\Gone\\_pelmor.prj", true, "C:\\Program Files\\Pelmor"},
+        {"no field text", "", true, "C:\\Program Files\\Pelmor"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.programFolder)
+            MakeHostDirs(prefix.HostOfC("C:\\Program Files\\Pelmor"));
+        QString directory;
+        answerer.Next<QFileDialog>([&](QFileDialog* dialog) {
+            directory = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        TOpenFileRequest request = Request();
+        request.initialFile = c.initialFile;
+        EXPECT_EQ(dialogs.OpenFile(request), std::nullopt);
+        EXPECT_EQ(QDir(directory).canonicalPath(), QDir(QString::fromStdString(prefix.HostOfC(c.expected))).canonicalPath());
+    }
+}
+
+// A Windows path typed into the name field chooses that file (matched
+// without regard to case, as on Windows); a Windows folder opens there.
+TEST_F(OpenFileDialog, TakesAWindowsPathTypedIntoTheNameField)
+{
+    struct TCase {
+        const char* name;
+        const char* typed;
+        const char* chosen;
+    };
+    const TCase cases[] = {
+        {"file", "C:\\Pelmor\\_pelmor.prj", "C:\\Pelmor\\_pelmor.prj"},
+        {"other case, blanks around", "  c:\\PELMOR\\Notes.TXT ", "C:\\Pelmor\\notes.txt"},
+        {"folder, then a name in it", "C:\\Pelmor", "C:\\Pelmor\\notes.txt"},
+    };
+    // Qt's dialog would take the text for a name in its folder and say there
+    // is no such file.
+    TModalAnswerer refusal;
+    std::function<void(QMessageBox*)> refused = [&](QMessageBox* box) {
+        ADD_FAILURE() << box->text().toStdString();
+        box->reject();
+        refusal.Next<QMessageBox>(refused);
+    };
+    refusal.Next<QMessageBox>(refused);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerer.Next<QFileDialog>([&](QFileDialog* dialog) {
+            Choose(dialog, QString::fromUtf8(c.typed));
+            if (dialog->isVisible()) {
+                EXPECT_EQ(dialog->directory().absolutePath().toStdString(), prefix.HostOfC("C:\\Pelmor"));
+                Choose(dialog, QStringLiteral("notes.txt"));
+            }
+        });
+        TOpenFileRequest request = Request();
+        request.initialFile.clear();
+        EXPECT_EQ(dialogs.OpenFile(request), std::optional<AnsiString>(c.chosen));
+    }
+}
+
+// The file list shows its details, each column as wide as its texts, and
+// its dates the Japanese way.
+TEST_F(OpenFileDialog, ListsTheFilesDetailsWithJapaneseDates)
+{
+    QString date;
+    bool wideEnough = false;
+    answerer.Next<QFileDialog>([&](QFileDialog* dialog) {
+        auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(details, nullptr);
+        EXPECT_TRUE(details->isVisible());
+        const QAbstractItemModel* model = details->model();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (int row = 0; row < model->rowCount(details->rootIndex()); ++row)
+                if (model->index(row, 0, details->rootIndex()).data().toString() == QStringLiteral("_pelmor.prj")) {
+                    date = model->index(row, 3, details->rootIndex()).data().toString();
+                    return true;
+                }
+            return false;
+        }));
+        wideEnough = true;
+        for (int column = 1; column < 4; ++column)
+            wideEnough = wideEnough && details->header()->sectionSize(column) >=
+                                        static_cast<QAbstractItemView*>(details)->sizeHintForColumn(column);
+        dialog->reject();
+    });
+    dialogs.OpenFile(Request());
+    ASSERT_EQ(answerer.Answered(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\d{1,2}:\\d{2}$")).match(date).hasMatch())
+        << date.toStdString();
+    EXPECT_TRUE(wideEnough);
 }
 
 // A file the program could not name by a Windows path is refused with a

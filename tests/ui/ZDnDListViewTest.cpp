@@ -4,11 +4,13 @@
 #include "support/ManualClock.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -49,7 +51,6 @@ class ZDnDListView : public testing::Test {
 protected:
     ZDnDListView()
     {
-        SetClock(&clock);
         clock.ticks = 1'000'000;
         savedDoubleClickTime = QGuiApplication::styleHints()->mouseDoubleClickInterval();
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(kDoubleClickTime);
@@ -57,7 +58,6 @@ protected:
     ~ZDnDListView() override
     {
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(savedDoubleClickTime);
-        SetClock(nullptr);
     }
 
     void SetUp() override
@@ -120,6 +120,7 @@ protected:
 
     int tags[26] = {};
     TManualClock clock;
+    TScopedClock scopedClock {clock};
     int savedDoubleClickTime = 0;
     TAskingDialogs dialogs;
     TZDnDListView list;
@@ -140,6 +141,23 @@ TEST_F(ZDnDListView, StartsAsTheWizardExpects)
     EXPECT_FALSE(fresh.accessibleName().isEmpty());
     EXPECT_TRUE(fresh.accessibleDescription().contains(QString::fromUtf8("Alt+上矢印キー")));
     EXPECT_TRUE(fresh.accessibleDescription().contains(QString::fromUtf8("Alt+下矢印キー")));
+}
+
+// The keyboard way shows in the tip wherever the pointer rests on the list:
+// on a row below the row's full text, elsewhere alone.
+TEST_F(ZDnDListView, ItsTipTellsHowToReorder)
+{
+    const QString howTo = list.toolTip();
+    EXPECT_TRUE(howTo.contains(QString::fromUtf8("Alt+上矢印キー")));
+    EXPECT_TRUE(howTo.contains(QString::fromUtf8("Alt+下矢印キー")));
+    const auto tipAt = [&](QPoint at) {
+        QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list.viewport(), &help);
+        return QToolTip::text();
+    };
+    EXPECT_EQ(tipAt(RowPoint(list, 1)), QStringLiteral("B\n\n") + howTo);
+    EXPECT_EQ(tipAt(BelowLastRow(list)), howTo);
+    QToolTip::hideText();
 }
 
 // ------------------------------------------------------------------ moves by mouse
@@ -203,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TMoveCase {"COntoDAnsweredYes", 2, 3, {IDYES}, "ABDC", true, true, 3},
                     TMoveCase {"DOntoItself", 3, 3, {}, "ABCD", false, false, 0},
                     TMoveCase {"ABelowTheLastRow", 0, -1, {}, "ABCD", false, false, 0}),
-    [](const auto& test) { return std::string(test.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(ZDnDListView, MovesAlsoWithoutAHandler)
 {
@@ -245,7 +263,90 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TCheckCase {"CheckedWithCheckboxes", true, true, true},
                     TCheckCase {"UncheckedWithCheckboxes", true, false, false},
                     TCheckCase {"CheckedWithoutCheckboxes", false, true, false}),
-    [](const auto& test) { return std::string(test.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
+
+// ------------------------------------------------------------------ the selection a drag leaves
+
+enum class TDragEnd { OnRow, BelowTheList, Escape };
+
+struct TSelectionCase {
+    const char* name;
+    const char* rows;
+    int clicked;   // the row a plain click selected before the drag
+    int from;
+    TDragEnd end;
+    int onto;      // the row the drag ends on, or is on when Esc cancels it
+    std::vector<int> answers;
+    const char* order;
+    char selected;   // selected and focused afterwards
+};
+
+class SelectionAfterADrag : public ZDnDListView, public testing::WithParamInterface<TSelectionCase> {};
+
+// After a drop the moved row is the selected one; after a cancelled drag the
+// selection is what it was before the press. The row the pointer was let go
+// on, or a hidden row below the list, never ends up selected, so the
+// keyboard goes on with the row the user moved.
+TEST_P(SelectionAfterADrag, IsTheMovedRowOrWhatItWasBeforeThePress)
+{
+    const TSelectionCase& c = GetParam();
+    Fill(c.rows);
+    dialogs.messageAnswers.assign(c.answers.begin(), c.answers.end());
+    list.setFocus();
+    Later(10'000);
+    Press(list, RowPoint(list, c.clicked));
+    Release(list, RowPoint(list, c.clicked));
+    ASSERT_EQ(list.Selected(), list.Items()[c.clicked]);
+
+    Later(10'000);
+    Press(list, RowPoint(list, c.from));
+    const QPoint below = list.viewport()->mapFromGlobal(list.mapToGlobal(QPoint(list.width() / 2, list.height() + 30)));
+    switch (c.end) {
+    case TDragEnd::OnRow:
+        Move(list, RowPoint(list, c.onto));
+        Release(list, RowPoint(list, c.onto));
+        break;
+    case TDragEnd::BelowTheList:
+        Move(list, below);
+        Release(list, below);
+        break;
+    case TDragEnd::Escape:
+        Move(list, RowPoint(list, c.onto));
+        QTest::keyClick(&list, Qt::Key_Escape);
+        // Still held, the button sweeps over other rows before it is let go.
+        Move(list, RowPoint(list, 0));
+        Release(list, RowPoint(list, 0));
+        break;
+    }
+
+    EXPECT_EQ(Order(), c.order);
+    ASSERT_NE(list.Selected(), nullptr);
+    const std::string letter(1, c.selected);
+    EXPECT_EQ(list.Selected()->Caption(), letter);
+    EXPECT_EQ(list.ItemFocused(), list.Selected());
+    EXPECT_EQ(list.selectedItems().size(), 1);
+
+    const int at = list.Selected()->Index();
+    const bool down = at + 1 < list.Items().Count();
+    QTest::keyClick(&list, down ? Qt::Key_Down : Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(list.Items()[down ? at + 1 : at - 1]->Caption(), letter) << "Alt+arrow moves the same row";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drags, SelectionAfterADrag,
+    testing::Values(
+        TSelectionCase {"SelectedRowOntoAnother", "ABCD", 0, 0, TDragEnd::OnRow, 2, {}, "BACD", 'A'},
+        TSelectionCase {"SelectedRowUpOntoAnother", "ABCD", 3, 3, TDragEnd::OnRow, 1, {}, "ADBC", 'D'},
+        TSelectionCase {"SelectedRowOntoTheLastAnsweredNo", "ABCD", 1, 1, TDragEnd::OnRow, 3, {IDNO}, "ACBD", 'B'},
+        TSelectionCase {"SelectedRowOntoItself", "ABCD", 1, 1, TDragEnd::OnRow, 1, {}, "ABCD", 'B'},
+        TSelectionCase {"UnselectedRowOntoAnother", "ABCD", 3, 0, TDragEnd::OnRow, 2, {}, "BACD", 'A'},
+        TSelectionCase {"SelectedRowCancelledBelowTheList", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 2, 2,
+                        TDragEnd::BelowTheList, 0, {}, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 'C'},
+        TSelectionCase {"OtherRowCancelledBelowTheList", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 2, 4,
+                        TDragEnd::BelowTheList, 0, {}, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 'C'},
+        TSelectionCase {"SelectedRowCancelledByEsc", "ABCD", 1, 1, TDragEnd::Escape, 3, {}, "ABCD", 'B'},
+        TSelectionCase {"OtherRowCancelledByEsc", "ABCD", 1, 2, TDragEnd::Escape, 3, {}, "ABCD", 'B'}),
+    [](const auto& named) { return std::string(named.param.name); });
 
 // ------------------------------------------------------------------ drops and drags that change nothing
 
@@ -299,7 +400,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TDropCase {"WithoutASource", TSource::None, true, true},
                     TDropCase {"ReorderingOff", TSource::Self, false, true},
                     TDropCase {"NothingSelected", TSource::Self, true, false}),
-    [](const auto& test) { return std::string(test.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 struct TOverCase {
     const char* name;
@@ -329,7 +430,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TOverCase {"NoSource", TSource::None, true, false, false},
                     TOverCase {"ReorderingOffKeepsTrue", TSource::Self, false, true, true},
                     TOverCase {"ReorderingOffKeepsFalse", TSource::Self, false, false, false}),
-    [](const auto& test) { return std::string(test.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 // ------------------------------------------------------------------ presses
 
@@ -367,7 +468,7 @@ INSTANTIATE_TEST_SUITE_P(Presses, IgnoredPress,
                          testing::Values(TIgnoredPressCase {"NoRows", "", true},
                                          TIgnoredPressCase {"OneRow", "A", true},
                                          TIgnoredPressCase {"ReorderingOff", "ABCD", false}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         [](const auto& named) { return std::string(named.param.name); });
 
 struct TLastPressCase {
     const char* name;
@@ -392,7 +493,7 @@ TEST_P(LastPress, EveryCountedPressStartsTheDoubleClickTime)
     Later(c.later);
     Press(list, RowPoint(list, 2));
     EXPECT_EQ(list.Dragging(), c.begins);
-    EXPECT_TRUE(TimerOn());
+    EXPECT_EQ(TimerOn(), c.begins);
     Release(list, RowPoint(list, 2));
     EXPECT_EQ(Order(), "ABCD");
 }
@@ -406,7 +507,7 @@ INSTANTIATE_TEST_SUITE_P(
         TLastPressCase {"LeftOnEmptySpaceThenLeftSoon", Qt::LeftButton, false, 10, false},
         TLastPressCase {"LeftOnEmptySpaceThenLeftLater", Qt::LeftButton, false, kDoubleClickTime,
                         true}),
-    [](const auto& test) { return std::string(test.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 struct TGuardCase {
     const char* name;
@@ -435,10 +536,9 @@ TEST_P(DoubleClickGuard, ASecondPressSoonAfterBeginsNoDrag)
     else
         Press(list, RowPoint(list, 1));
     EXPECT_EQ(list.Dragging(), c.begins);
-    EXPECT_TRUE(TimerOn());
+    EXPECT_EQ(TimerOn(), c.begins) << "the timer runs while a drag does, and only then";
     Release(list, RowPoint(list, 1));
-    // A guarded press leaves the timer on until a later drag ends.
-    EXPECT_EQ(TimerOn(), !c.begins);
+    EXPECT_FALSE(TimerOn());
     EXPECT_EQ(Order(), "ABCD");
     EXPECT_TRUE(successes.empty());
 }
@@ -453,7 +553,7 @@ INSTANTIATE_TEST_SUITE_P(
         TGuardCase {"DoubleClickEvent", true, 1'000'000, 1'000'200, true, false},
         TGuardCase {"AcrossTheTickWrap", true, 0xFFFF'FF00u, 0x10, false, false},
         TGuardCase {"LongAfterTheTickWrap", true, 0xFFFF'FF00u, 0x200, false, true}),
-    [](const auto& test) { return std::string(test.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(ZDnDListView, ASecondPressCancelsTheDragInProgress)
 {
@@ -465,9 +565,9 @@ TEST_F(ZDnDListView, ASecondPressCancelsTheDragInProgress)
     const QPoint second = RowPoint(list, 1);
     list.MouseDown(mbLeft, ssLeft, second.x(), second.y());
     EXPECT_FALSE(list.Dragging());
-    EXPECT_TRUE(TimerOn());
+    EXPECT_FALSE(TimerOn());
     Release(list, RowPoint(list, 0));
-    EXPECT_TRUE(TimerOn());
+    EXPECT_FALSE(TimerOn());
     EXPECT_EQ(Order(), "ABCD");
 }
 
@@ -513,7 +613,7 @@ INSTANTIATE_TEST_SUITE_P(Distances, Threshold,
                                          TThresholdCase {"FiveNotReached", 5, {4, -4}, false},
                                          TThresholdCase {"FiveAcross", 5, {5, 0}, true},
                                          TThresholdCase {"FiveUp", 5, {0, -5}, true}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         [](const auto& named) { return std::string(named.param.name); });
 
 // ------------------------------------------------------------------ the auto-scroll timer
 
@@ -567,7 +667,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, TimerDuringDrag,
                                          TEndingCase {"Escape", TEnding::Escape, "ABCD"},
                                          TEndingCase {"DropOutsideTheList", TEnding::DropOutside,
                                                       "ABCD"}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(ZDnDListView, TimerIntervalZeroNeverScrollsAndANewIntervalApplies)
 {
@@ -621,7 +721,43 @@ INSTANTIATE_TEST_SUITE_P(
         TScrollCase {"Right", [](const QRect& r) { return QPoint(r.right() + 2, r.center().y()); }, 0},
         TScrollCase {"AboveLeft", [](const QRect&) { return QPoint(-2, -2); }, 0},
         TScrollCase {"BelowRight", [](const QRect& r) { return r.bottomRight() + QPoint(2, 2); }, 0}),
-    [](const auto& test) { return std::string(test.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
+
+// After a double-click no drag is under way, so resting the pointer on the
+// header or below the list scrolls nothing; during a drag it does.
+TEST_F(ZDnDListView, ScrollsByItselfOnlyDuringADrag)
+{
+    Fill("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    list.SetTimerInterval(10);
+    list.scrollToItem(list.Items()[10], QAbstractItemView::PositionAtTop);
+    const auto top = [&] { return list.GetItemAt(2, 2)->Index(); };
+    const QRect rows = list.viewport()->rect();
+    const QPoint onHeader(rows.center().x(), -3);
+    const QPoint below(rows.center().x(), rows.bottom() + 20);
+
+    Later(10'000);
+    Press(list, RowPoint(list, 12));
+    Release(list, RowPoint(list, 12));
+    Later(100);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, RowPoint(list, 12));
+    EXPECT_FALSE(list.Dragging());
+    for (const QPoint& rest : {onHeader, below}) {
+        QCursor::setPos(list.viewport()->mapToGlobal(rest));
+        QTest::qWait(80);
+        EXPECT_EQ(top(), 10);
+    }
+
+    Later(10'000);
+    Press(list, RowPoint(list, 12));
+    Move(list, below);
+    QCursor::setPos(list.viewport()->mapToGlobal(below));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return top() > 10; }, 2000));
+    Move(list, onHeader);
+    QCursor::setPos(list.viewport()->mapToGlobal(onHeader));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return top() < 10; }, 2000));
+    Release(list, onHeader);
+    EXPECT_FALSE(TimerOn());
+}
 
 TEST_F(ZDnDListView, KeepsScrollingWhileTheQuestionIsOpenAndDropsOnTheSameRow)
 {
@@ -697,7 +833,7 @@ INSTANTIATE_TEST_SUITE_P(
         TKeyCase {"ReorderingOff", 1, Qt::Key_Up, Qt::AltModifier, false, "ABCD", -1},
         TKeyCase {"PlainArrowMovesOnlyTheSelection", 1, Qt::Key_Up, Qt::NoModifier, true, "ABCD",
                   0}),
-    [](const auto& test) { return std::string(test.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(ZDnDListView, KeyboardMovesKeepTheRowInSight)
 {
