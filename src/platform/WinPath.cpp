@@ -365,21 +365,26 @@ std::optional<AnsiString> ToWindowsPath(const std::string& hostPath)
     return std::string(1, static_cast<char>('A' + bestDrive)) + ":" + *ansi;
 }
 
+AnsiString CurrentUserName()
+{
+    std::string user;
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name)
+        user = pw->pw_name;
+    else if (const char* env = std::getenv("USER"))
+        user = env;
+    auto ansiUser = Utf8ToAnsi(user);
+    if (!ansiUser || ansiUser->empty())
+        return "user";
+    return *ansiUser;
+}
+
 AnsiString AppDataFolder()
 {
     const TDriveTable& drives = Drives();
     struct stat st {};
     const bool havePrefix = ::stat((WinePrefix() + "/dosdevices").c_str(), &st) == 0;
     if (havePrefix && drives.roots['c' - 'a']) {
-        std::string user;
-        if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name)
-            user = pw->pw_name;
-        else if (const char* env = std::getenv("USER"))
-            user = env;
-        auto ansiUser = Utf8ToAnsi(user);
-        if (!ansiUser || ansiUser->empty())
-            ansiUser = "user";
-        return UserAppDataFolder(*ansiUser);
+        return UserAppDataFolder(CurrentUserName());
     }
     std::string config;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')

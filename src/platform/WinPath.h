@@ -60,6 +60,10 @@ std::optional<std::string> ToHostPath(const AnsiString& windowsPath);
 // Shift-JIS form.
 std::optional<AnsiString> ToWindowsPath(const std::string& hostPath);
 
+// The name of the account running the program, as Wine names its user
+// folder ("user" when it has none, or none in Shift-JIS).
+AnsiString CurrentUserName();
+
 // The user's application-data folder (CSIDL_APPDATA) as a Windows path,
 // without a trailing delimiter.
 AnsiString AppDataFolder();
