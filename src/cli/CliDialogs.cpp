@@ -17,7 +17,9 @@ AnsiString Quoted(const AnsiString& text)
 
 AnsiString NumberedName(const AnsiString& name, int number, std::size_t maxLength)
 {
-    const AnsiString suffix = " (" + std::to_string(number) + ")";
+    // A settings file drops a value's leading blanks: a name of its own
+    // gets no blank before its number.
+    const AnsiString suffix = (name.empty() ? "(" : " (") + std::to_string(number) + ")";
     if (suffix.size() > maxLength)
         return suffix.substr(0, maxLength);
     std::size_t keep = std::min(name.size(), maxLength - suffix.size());

@@ -50,6 +50,6 @@ private:
     std::optional<TRename> rename_;
 };
 
-// "<name> (n)", the name shortened (never inside a double-byte character)
+// "<name> (n)" ("(n)" for an empty name), the name shortened (never inside a double-byte character)
 // when the whole would be longer than maxLength bytes.
 AnsiString NumberedName(const AnsiString& name, int number, std::size_t maxLength);
