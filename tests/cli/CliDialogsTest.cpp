@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // second byte is "\": the whole character goes.
                     TNumberedCase {"CutInsideADoubleByteCharacter", AnsiString(250, 'a') + Ansi("表") + "b", 2, 255,
                                    AnsiString(250, 'a') + " (2)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 struct TRenameCase {
     const char* name;
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"", ""},
                      {"(2)", ""},
                      {"name clash: the project named \"\" is renamed \"(2)\" in the target list"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // With nobody to ask and no renaming allowed, the clash ends the
 // registration instead of asking for ever.

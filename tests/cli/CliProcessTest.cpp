@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OneUserTest,
                          testing::Values(TOneUserCase {"DefaultTarget", {}, ""},
                                          TOneUserCase {"GivenTarget", {"--target", "C:\\Data\\新しい"},
                                                        "C:\\Data\\新しい"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 // ---------------------------------------------------------------------------
 // Every user at once.
@@ -195,7 +195,7 @@ TEST_P(DryRunTest, LeavesEveryFileByteIdenticalAndPrintsThePlan)
 INSTANTIATE_TEST_SUITE_P(Cases, DryRunTest,
                          testing::Values(TDryRunCase {"PlanOnStandardOutput", {}, false},
                                          TDryRunCase {"ReportOnStandardOutput", {"--json", "-"}, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 // ---------------------------------------------------------------------------
 // A file already at a target, left by an earlier run.
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplaceTest,
                          testing::Values(TReplaceCase {"NeverByDefault", {}, 1},
                                          TReplaceCase {"Never", {"--replace", "never"}, 1},
                                          TReplaceCase {"Always", {"--replace", "always"}, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 // The target folder is the old folder itself: every copy would be onto its
 // own original, which no policy allows.
@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TClashCase {"Fail", {"--on-name-clash", "fail"}, 1, "Daily", "already named \"Daily\""},
                     TClashCase {"Rename", {"--on-name-clash", "rename"}, 0, "Daily (3)",
                                 "\"Daily\" is renamed \"Daily (3)\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // ---------------------------------------------------------------------------
 // No trash to send the originals to: they stay, and the run says so.
@@ -387,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
         TUnreadableCase {"NoSuchDrive", "Q:\\_pelmor.prj", TUnreadableCase::Nothing, "names no file on any drive"},
         TUnreadableCase {"LinkLoop", kOld + "loop.prj", TUnreadableCase::Loop, "Too many levels of symbolic links"},
         TUnreadableCase {"NoPermission", kOriginList, TUnreadableCase::NoPermission, "Permission denied"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // ---------------------------------------------------------------------------
 // The command line itself.
@@ -435,6 +435,6 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase {"OriginWithoutShiftJis", {"C:\\\u00e9\u0301.prj"}, 2, "no Shift-JIS form"},
         TUsageCase {"ReportCannotBeWritten", {"--json", "/nonexistent/report.json", kOriginList}, 2,
                     "cannot write the report"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 } // namespace

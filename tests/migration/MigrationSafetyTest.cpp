@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExistingTargetsTest,
                                          TExistingCase{"NoneThere", "C:\\New", {}},
                                          TExistingCase{"TheOriginalsFolder", "C:\\OLD",
                                                        {{"a.prj", true}, {"a.log", true}, {"b.prj", true}}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 // ---------------------------------------------------------------------------
 // The copies are on the disk before any original goes, and the list and
