@@ -148,6 +148,19 @@ TMigrationCopies PlanMigrationCopies(const MigrationPlan& rows, const AnsiString
     return copies;
 }
 
+std::vector<TExistingTarget> ExistingTargets(const std::vector<TCopyPair>& pairs)
+{
+    std::vector<TExistingTarget> existing;
+    for (const TCopyPair& pair : pairs) {
+        const TPathStatus target = PathStatus(pair.target);
+        if (target.kind == TPathKind::Missing)
+            continue;
+        const TPathStatus origin = PathStatus(pair.origin);
+        existing.push_back({pair, origin.kind != TPathKind::Missing && origin.id == target.id});
+    }
+    return existing;
+}
+
 AnsiString TargetListFile(const AnsiString& targetFolder)
 {
     return AdjustTrailingDelimiter(targetFolder, true, '\\') + ProjectListFileName;

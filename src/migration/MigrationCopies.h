@@ -55,6 +55,15 @@ struct TMigrationCopies {
 // Reads only.
 TMigrationCopies PlanMigrationCopies(const MigrationPlan& rows, const AnsiString& targetFolder);
 
+// A pair whose target is already there, so that copying would replace it.
+struct TExistingTarget {
+    TCopyPair pair;
+    bool sameFile = false;   // it is the pair's own origin: the copy would be onto itself
+};
+
+// The pairs of a plan whose targets exist now, in pair order. Reads only.
+std::vector<TExistingTarget> ExistingTargets(const std::vector<TCopyPair>& pairs);
+
 // The target folder's project list and log.
 AnsiString TargetListFile(const AnsiString& targetFolder);
 AnsiString TargetLogFile(const AnsiString& targetFolder);

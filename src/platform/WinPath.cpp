@@ -156,6 +156,18 @@ std::optional<std::string> FindIgnoringCase(const std::string& folder, const std
     return indexes.Find(folder, name);
 }
 
+// Where Wine keeps a user's application data on drive C:.
+AnsiString UserAppDataFolder(const AnsiString& user)
+{
+    return "C:\\users\\" + user + "\\AppData\\Roaming";
+}
+
+bool IsHostFolder(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string CurrentFolder()
 {
     std::vector<char> buf(PATH_MAX);
@@ -353,21 +365,26 @@ std::optional<AnsiString> ToWindowsPath(const std::string& hostPath)
     return std::string(1, static_cast<char>('A' + bestDrive)) + ":" + *ansi;
 }
 
+AnsiString CurrentUserName()
+{
+    std::string user;
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name)
+        user = pw->pw_name;
+    else if (const char* env = std::getenv("USER"))
+        user = env;
+    auto ansiUser = Utf8ToAnsi(user);
+    if (!ansiUser || ansiUser->empty())
+        return "user";
+    return *ansiUser;
+}
+
 AnsiString AppDataFolder()
 {
     const TDriveTable& drives = Drives();
     struct stat st {};
     const bool havePrefix = ::stat((WinePrefix() + "/dosdevices").c_str(), &st) == 0;
     if (havePrefix && drives.roots['c' - 'a']) {
-        std::string user;
-        if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name)
-            user = pw->pw_name;
-        else if (const char* env = std::getenv("USER"))
-            user = env;
-        auto ansiUser = Utf8ToAnsi(user);
-        if (!ansiUser || ansiUser->empty())
-            ansiUser = "user";
-        return "C:\\users\\" + *ansiUser + "\\AppData\\Roaming";
+        return UserAppDataFolder(CurrentUserName());
     }
     std::string config;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
@@ -375,6 +392,37 @@ AnsiString AppDataFolder()
     else
         config = HomeFolder() + "/.config";
     return ToWindowsPath(config).value_or("Z:" + Utf8ToAnsi(config).value_or("\\"));
+}
+
+TUserFolders UserFolders()
+{
+    TUserFolders found;
+    const auto usersFolder = ToHostPath("C:\\users");
+    if (!usersFolder)
+        return found;
+    struct TCloseDir {
+        void operator()(DIR* d) const { ::closedir(d); }
+    };
+    const std::unique_ptr<DIR, TCloseDir> dir(::opendir(usersFolder->c_str()));
+    if (!dir)
+        return found;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        const std::string userFolder = Join(*usersFolder, name);
+        if (name == "." || name == ".." || !IsHostFolder(userFolder))
+            continue;
+        const auto appData = FindIgnoringCase(userFolder, "AppData");
+        if (!appData || !IsHostFolder(Join(userFolder, *appData)))
+            continue;
+        if (const auto ansiName = Utf8ToAnsi(name); !ansiName)
+            found.unnamed.push_back(name);
+        else if (!SameTextAnsi(*ansiName, "Public"))
+            found.users.push_back({*ansiName, UserAppDataFolder(*ansiName)});
+    }
+    std::sort(found.users.begin(), found.users.end(),
+              [](const TUserFolder& a, const TUserFolder& b) { return a.user < b.user; });
+    std::sort(found.unnamed.begin(), found.unnamed.end());
+    return found;
 }
 
 } // namespace winpath

@@ -12,6 +12,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace winpath {
 
@@ -59,8 +60,27 @@ std::optional<std::string> ToHostPath(const AnsiString& windowsPath);
 // Shift-JIS form.
 std::optional<AnsiString> ToWindowsPath(const std::string& hostPath);
 
+// The name of the account running the program, as Wine names its user
+// folder ("user" when it has none, or none in Shift-JIS).
+AnsiString CurrentUserName();
+
 // The user's application-data folder (CSIDL_APPDATA) as a Windows path,
 // without a trailing delimiter.
 AnsiString AppDataFolder();
+
+// A user folder of drive C: and that user's application-data folder.
+struct TUserFolder {
+    AnsiString user;            // the folder's name under C:\users
+    AnsiString appDataFolder;   // C:\users\<user>\AppData\Roaming, without a trailing delimiter
+};
+struct TUserFolders {
+    std::vector<TUserFolder> users;      // in byte order of their names
+    std::vector<std::string> unnamed;    // host names of user folders with no Shift-JIS form
+};
+
+// The users of drive C:: every folder of C:\users that holds an AppData
+// folder, except Public, which is everyone's and nobody's own. Empty when
+// there is no drive C: or no C:\users.
+TUserFolders UserFolders();
 
 } // namespace winpath

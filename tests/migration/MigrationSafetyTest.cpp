@@ -235,6 +235,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, NotAFileTest,
                          [](const auto& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------------------
+// What a copy would replace: leftovers of an earlier run, and the originals
+// themselves when the target folder is where they are.
+
+struct TExistingCase {
+    const char* name;
+    friend void PrintTo(const TExistingCase& c, std::ostream* os) { *os << c.name; }
+    const char* targetFolder;
+    std::vector<std::pair<const char*, bool>> existing;   // target file name, the origin itself
+};
+
+class ExistingTargetsTest : public MigrationSafetyTest, public testing::WithParamInterface<TExistingCase> {};
+
+TEST_P(ExistingTargetsTest, NamesEachPairWhoseTargetIsThere)
+{
+    const TExistingCase& c = GetParam();
+    Put("C:\\Old\\a.prj", "a");
+    Put("C:\\Old\\a.log", "log");
+    Put("C:\\Old\\b.prj", "b");
+    Put(kTarget + "\\a.log", "left over");
+    Put(kTarget + "\\tarvex.txt", "an earlier log is no copy's target");
+    const AnsiString folder = c.targetFolder;
+    const MigrationPlan rows = {{"C:\\Old\\a.prj", folder + "\\a.prj"}, {"C:\\Old\\b.prj", folder + "\\b.prj"}};
+    const TMigrationCopies copies = PlanMigrationCopies(rows, folder);
+    ASSERT_FALSE(copies.refusal);
+
+    std::vector<std::pair<AnsiString, bool>> found;
+    for (const TExistingTarget& e : ExistingTargets(copies.pairs))
+        found.emplace_back(ExtractFileName(e.pair.target), e.sameFile);
+    std::vector<std::pair<AnsiString, bool>> expected;
+    for (const auto& [file, same] : c.existing)
+        expected.emplace_back(file, same);
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(Read("C:\\Old\\a.log"), "log") << "reads only";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExistingTargetsTest,
+                         testing::Values(TExistingCase{"Leftover", kTarget.c_str(), {{"a.log", false}}},
+                                         TExistingCase{"NoneThere", "C:\\New", {}},
+                                         TExistingCase{"TheOriginalsFolder", "C:\\OLD",
+                                                       {{"a.prj", true}, {"a.log", true}, {"b.prj", true}}}),
+                         [](const auto& tested) { return std::string(tested.param.name); });
+
+// ---------------------------------------------------------------------------
 // The copies are on the disk before any original goes, and the list and
 // the log before the run says it is done.
 

@@ -11,6 +11,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -136,6 +139,39 @@ TEST_F(WinPathTest, AppDataFolderInThePrefix)
     const passwd* pw = getpwuid(geteuid());
     ASSERT_NE(pw, nullptr);
     EXPECT_EQ(winpath::AppDataFolder(), "C:\\users\\" + std::string(pw->pw_name) + "\\AppData\\Roaming");
+}
+
+// The users of drive C: are its user folders with their own application
+// data: Public and folders without AppData are nobody's to migrate into.
+TEST_F(WinPathTest, UserFoldersAreThoseWithAppDataExceptPublic)
+{
+    const std::string users = prefix.DriveC() + "/Users";   // Wine's spelling differs from ours in case
+    MakeHostDirs(users + "/carol/AppData/Roaming");
+    MakeHostDirs(users + "/alice/appdata");
+    MakeHostDirs(users + "/\xe5\xa4\xaa\xe9\x83\x8e/AppData");   // a Japanese name
+    MakeHostDirs(users + "/Public/AppData/Roaming");
+    MakeHostDirs(users + "/nobody/Desktop");
+    WriteHostFile(users + "/file/AppData", "not a folder");
+    WriteHostFile(users + "/notes.txt", "not a user");
+    MakeHostDirs(users + "/\xff\xfe/AppData");   // no Shift-JIS form
+
+    const winpath::TUserFolders found = winpath::UserFolders();
+
+    std::vector<std::pair<std::string, std::string>> named;
+    for (const auto& user : found.users)
+        named.emplace_back(AnsiToUtf8Lenient(user.user), AnsiToUtf8Lenient(user.appDataFolder));
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"alice", "C:\\users\\alice\\AppData\\Roaming"},
+        {"carol", "C:\\users\\carol\\AppData\\Roaming"},
+        {"\xe5\xa4\xaa\xe9\x83\x8e", "C:\\users\\\xe5\xa4\xaa\xe9\x83\x8e\\AppData\\Roaming"},
+    };
+    EXPECT_EQ(named, expected);
+    EXPECT_EQ(found.unnamed, std::vector<std::string> {"\xff\xfe"});
+}
+
+TEST_F(WinPathTest, NoUserFoldersWithoutCUsers)
+{
+    EXPECT_TRUE(winpath::UserFolders().users.empty());
 }
 
 TEST(WinPathWithoutPrefix, OnlyDriveZAndTheXdgConfigFolder)

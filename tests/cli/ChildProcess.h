@@ -1,0 +1,27 @@
+#pragma once
+// Runs a program as a child process with an environment of its own and
+// gives back its exit status and what it wrote. The test process's own
+// environment is not touched.
+
+#include <sys/types.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct TChildRun {
+    std::string program;
+    std::vector<std::string> args;
+    // Changes to the inherited environment: a value sets, nothing unsets.
+    std::map<std::string, std::optional<std::string>> env;
+    std::optional<uid_t> runAs;   // a user id to switch to first (needs root)
+};
+
+struct TChildResult {
+    int status = -1;   // the exit status, or -signal when a signal ended it
+    std::string out;
+    std::string err;
+};
+
+TChildResult RunChild(const TChildRun& run);
