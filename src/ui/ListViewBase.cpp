@@ -163,7 +163,7 @@ QString TListItem::AccessibleText() const
         const QString caption = list && i < list->Columns().Count() ? ToQString(list->Columns()[i]->Caption()) : QString();
         parts << (caption.isEmpty() ? text : caption + QStringLiteral(": ") + text);
     }
-    return parts.join(QString::fromUtf8("、"));
+    return parts.join(UiText("、"));
 }
 
 void TListItem::setData(int column, int role, const QVariant& value)

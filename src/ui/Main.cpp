@@ -59,11 +59,6 @@ const char* const kNotes =
     "ユーザごとに実行するには，そのユーザでログインし直すか，(アクセス権が妨げになる場合は)そのユーザの"
     "権限でこのツールを起動する必要があるかもしれません。";
 
-QString Text(const char* utf8)
-{
-    return QString::fromUtf8(utf8).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
 // A label that sizes itself to its text: all of it for a free label, or,
 // in a fixed box with word wrap, any height beyond the box that the text
 // needs. The box sizes suit "MS UI Gothic"; a substitute font may need one
@@ -74,7 +69,7 @@ QString Text(const char* utf8)
 // pages not yet shown would only slow the window's first appearance.
 class TFittedLabel final : public QLabel {
 public:
-    TFittedLabel(const char* text, QWidget* page, QRect bounds, bool boxed) : QLabel(Text(text), page), FBoxed(boxed)
+    TFittedLabel(const char* text, QWidget* page, QRect bounds, bool boxed) : QLabel(UiText(text), page), FBoxed(boxed)
     {
         setTextFormat(Qt::PlainText);
         if (boxed) {
@@ -156,18 +151,18 @@ TfrmMain::TfrmMain(QWidget* AOwner)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       floOpe(std::make_unique<TFileOperation>())
 {
-    setWindowTitle(QString::fromUtf8(kTitle));
+    setWindowTitle(UiText(kTitle));
     setFixedSize(ClientWidth, ClientHeight);
     setFont(UiFont());
 
     KWizard1 = new TKWizard(this);
     KWizard1->setGeometry(0, 0, ClientWidth, ClientHeight);
-    KWizard1->ButtonStart()->setText(Text("最初のページへ(&S)"));
-    KWizard1->ButtonLast()->setText(Text("最後のページへ(&L)"));
-    KWizard1->ButtonBack()->setText(Text("< 戻る(&B)"));
-    KWizard1->ButtonNext()->setText(Text("次へ(&N) >"));
-    KWizard1->ButtonFinish()->setText(Text("完了(&F)"));
-    KWizard1->ButtonCancel()->setText(Text("キャンセル"));
+    KWizard1->ButtonStart()->setText(UiText("最初のページへ(&S)"));
+    KWizard1->ButtonLast()->setText(UiText("最後のページへ(&L)"));
+    KWizard1->ButtonBack()->setText(UiText("< 戻る(&B)"));
+    KWizard1->ButtonNext()->setText(UiText("次へ(&N) >"));
+    KWizard1->ButtonFinish()->setText(UiText("完了(&F)"));
+    KWizard1->ButtonCancel()->setText(UiText("キャンセル"));
 
     CreatePage1();
     CreatePage2();
@@ -226,16 +221,16 @@ HWND TfrmMain::Handle() const
 void TfrmMain::CreatePage1()
 {
     KWizardInteriorPage1 = new TKWizardInteriorPage(KWizard1);
-    KWizardInteriorPage1->SetHeaderTitle(Text("Pelmor v1.70 移行ツール"));
+    KWizardInteriorPage1->SetHeaderTitle(UiText("Pelmor v1.70 移行ツール"));
     KWizardInteriorPage1->SetHeaderSubtitle(
-        Text("このツールは，v1.62 以前をご利用のユーザの方に v1.70 以降の仕様に適合するよう，"
+        UiText("このツールは，v1.62 以前をご利用のユーザの方に v1.70 以降の仕様に適合するよう，"
              "設定ファイルを移動し再設定をサポートするソフトウエアです。"));
 
     Label1 = MakeLabel(KWizardInteriorPage1, "事前に以下の注意点をよくご確認願います！", 24, 88);
 
     Memo1 = new TMemo(KWizardInteriorPage1);
     Memo1->setGeometry(24, 112, 489, 193);
-    Memo1->setPlainText(Text(kNotes));
+    Memo1->setPlainText(UiText(kNotes));
     Memo1->setReadOnly(true);
     // Read and scroll with mouse and keys, change nothing; Tab leaves.
     Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -249,8 +244,8 @@ void TfrmMain::CreatePage1()
 void TfrmMain::CreatePage2()
 {
     KWizardInteriorPage2 = new TKWizardInteriorPage(KWizard1);
-    KWizardInteriorPage2->SetHeaderTitle(Text("移行の設定"));
-    KWizardInteriorPage2->SetHeaderSubtitle(Text("プロジェクトの移行の設定と実行を行います。"));
+    KWizardInteriorPage2->SetHeaderTitle(UiText("移行の設定"));
+    KWizardInteriorPage2->SetHeaderSubtitle(UiText("プロジェクトの移行の設定と実行を行います。"));
 
     Label3 = MakeFixedLabel(
         KWizardInteriorPage2,
@@ -260,18 +255,18 @@ void TfrmMain::CreatePage2()
         QRect(16, 80, 481, 41));
 
     edtOriginFile = new TLabeledEdit(KWizardInteriorPage2);
-    edtOriginFile->EditLabel()->setText(Text("移行元プロジェクトリストファイル(&F):"));
+    edtOriginFile->EditLabel()->setText(UiText("移行元プロジェクトリストファイル(&F):"));
     edtOriginFile->SetBounds(40, 152, 393, 20);
 
-    chkChangeLocation = new TCheckBox(Text("移行先フォルダを変更する(&A)"), KWizardInteriorPage2);
+    chkChangeLocation = new TCheckBox(UiText("移行先フォルダを変更する(&A)"), KWizardInteriorPage2);
     chkChangeLocation->setGeometry(232, 182, 201, 17);
 
     edtTarget = new TLabeledEdit(KWizardInteriorPage2);
-    edtTarget->EditLabel()->setText(Text("ユーザ固有移行先フォルダ(&U):"));
+    edtTarget->EditLabel()->setText(UiText("ユーザ固有移行先フォルダ(&U):"));
     edtTarget->SetBounds(40, 200, 393, 20);
     edtTarget->setEnabled(false);
 
-    CheckBox2 = new TCheckBox(Text("移行後，移行元の不要な設定ファイルを全て削除する(&D)"), KWizardInteriorPage2);
+    CheckBox2 = new TCheckBox(UiText("移行後，移行元の不要な設定ファイルを全て削除する(&D)"), KWizardInteriorPage2);
     CheckBox2->setGeometry(40, 240, 329, 17);
 
     Button1 = new TButton(QStringLiteral("..."), KWizardInteriorPage2);
@@ -288,9 +283,9 @@ void TfrmMain::CreatePage2()
 void TfrmMain::CreatePage3()
 {
     KWizardInteriorPage3 = new TKWizardInteriorPage(KWizard1);
-    KWizardInteriorPage3->SetHeaderTitle(Text("移行の確認と実行"));
+    KWizardInteriorPage3->SetHeaderTitle(UiText("移行の確認と実行"));
     KWizardInteriorPage3->SetHeaderSubtitle(
-        Text("移行の内容を確認します。プロジェクトタブに表示される順番をドラッグアンドドロップで設定することも"
+        UiText("移行の内容を確認します。プロジェクトタブに表示される順番をドラッグアンドドロップで設定することも"
              "できます(旧バージョンでの順番は移行時に破棄されます)が，後で Pelmor 内で行うこともできます。"));
 
     Label4 = MakeLabel(KWizardInteriorPage3,

@@ -33,11 +33,6 @@
 
 namespace {
 
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 // How wide a title bar must be to show a title whole. The window manager
 // writes it in a font of its own, commonly bold and larger than the
 // program's, with the window's icon and buttons beside it.
@@ -135,9 +130,9 @@ int Ask(QWidget* owner, const QString& caption, const QString& text, QMessageBox
 }
 
 const TAnswerButton kOk{QStringLiteral("OK"), QMessageBox::AcceptRole, IDOK};
-const TAnswerButton kCancel{U("キャンセル"), QMessageBox::RejectRole, IDCANCEL};
-const TAnswerButton kYes{U("はい(&Y)"), QMessageBox::YesRole, IDYES};
-const TAnswerButton kNo{U("いいえ(&N)"), QMessageBox::NoRole, IDNO};
+const TAnswerButton kCancel{UiText("キャンセル"), QMessageBox::RejectRole, IDCANCEL};
+const TAnswerButton kYes{UiText("はい(&Y)"), QMessageBox::YesRole, IDYES};
+const TAnswerButton kNo{UiText("いいえ(&N)"), QMessageBox::NoRole, IDNO};
 
 // ANSI text cut to at most maxLength bytes without splitting a character.
 AnsiString CutAnsi(const AnsiString& text, std::size_t maxLength)
@@ -359,7 +354,7 @@ bool TQtDialogs::InputQuery(const AnsiString& caption, const AnsiString& prompt,
     label->setBuddy(edit);
     auto* buttons = new QDialogButtonBox(&dialog);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(U("キャンセル"), QDialogButtonBox::RejectRole);
+    buttons->addButton(UiText("キャンセル"), QDialogButtonBox::RejectRole);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(label);
@@ -413,18 +408,18 @@ std::optional<AnsiString> TQtDialogs::OpenFile(const TOpenFileRequest& request)
     // The program names files by Windows paths in Shift-JIS; a file that has
     // no such path could be shown but never opened, copied or registered.
     const QString reason = Utf8ToAnsi(host)
-                               ? U("このファイルはどのドライブにも含まれていないため，指定できません。")
-                               : U("このファイルのパスにはシフト JIS で表せない文字が含まれているため，指定できません。");
+                               ? UiText("このファイルはどのドライブにも含まれていないため，指定できません。")
+                               : UiText("このファイルのパスにはシフト JIS で表せない文字が含まれているため，指定できません。");
     Ask(owner, title, reason + QStringLiteral("\n\n") + chosen, QMessageBox::Critical, {kOk}, 0, IDOK);
     return std::nullopt;
 }
 
 TReplaceAnswer TQtDialogs::ConfirmReplace(HWND owner, const AnsiString& target, const AnsiString& source)
 {
-    const QString text = U("ファイル \"") + ToQString(target) + U("\" は既に存在します。\n\n") +
-                         U("次のファイルで置き換えますか？\n") + ToQString(source);
-    const int answer = Ask(HandleWidget(owner), U("ファイルの置き換えの確認"), text, QMessageBox::Question,
-                           {kYes, {U("すべて上書き(&A)"), QMessageBox::YesRole, 100}, kNo, kCancel}, 0, IDCANCEL);
+    const QString text = UiText("ファイル \"") + ToQString(target) + UiText("\" は既に存在します。\n\n") +
+                         UiText("次のファイルで置き換えますか？\n") + ToQString(source);
+    const int answer = Ask(HandleWidget(owner), UiText("ファイルの置き換えの確認"), text, QMessageBox::Question,
+                           {kYes, {UiText("すべて上書き(&A)"), QMessageBox::YesRole, 100}, kNo, kCancel}, 0, IDCANCEL);
     switch (answer) {
     case IDYES: return TReplaceAnswer::Yes;
     case 100: return TReplaceAnswer::YesToAll;
@@ -435,17 +430,17 @@ TReplaceAnswer TQtDialogs::ConfirmReplace(HWND owner, const AnsiString& target, 
 
 bool TQtDialogs::ConfirmMakeDir(HWND owner, const AnsiString& folder)
 {
-    const QString text = U("フォルダ \"") + ToQString(folder) + U("\" は存在しません。\n\n作成しますか？");
-    return Ask(HandleWidget(owner), U("フォルダの作成の確認"), text, QMessageBox::Question, {kYes, kNo}, 0, IDNO) ==
+    const QString text = UiText("フォルダ \"") + ToQString(folder) + UiText("\" は存在しません。\n\n作成しますか？");
+    return Ask(HandleWidget(owner), UiText("フォルダの作成の確認"), text, QMessageBox::Question, {kYes, kNo}, 0, IDNO) ==
            IDYES;
 }
 
 bool TQtDialogs::ConfirmDeleteForGood(HWND owner, const AnsiString& file)
 {
     // Losing a file for good needs a deliberate Yes: No is the default.
-    const QString text = U("ファイル \"") + ToQString(file) +
-                         U("\" はごみ箱に移せません。\n\n元に戻せないように完全に削除しますか？");
-    return Ask(HandleWidget(owner), U("ファイルの削除の確認"), text, QMessageBox::Warning, {kYes, kNo}, 1, IDNO) ==
+    const QString text = UiText("ファイル \"") + ToQString(file) +
+                         UiText("\" はごみ箱に移せません。\n\n元に戻せないように完全に削除しますか？");
+    return Ask(HandleWidget(owner), UiText("ファイルの削除の確認"), text, QMessageBox::Warning, {kYes, kNo}, 1, IDNO) ==
            IDYES;
 }
 
@@ -453,8 +448,8 @@ void TQtDialogs::ProgressBegin(HWND owner, const AnsiString& title, std::size_t 
 {
     ProgressEnd();
     auto* progress = new QProgressDialog(HandleWidget(owner));
-    progress->setWindowTitle(title.empty() ? U("ファイルの操作") : ToQString(title));
-    progress->setCancelButtonText(U("キャンセル"));
+    progress->setWindowTitle(title.empty() ? UiText("ファイルの操作") : ToQString(title));
+    progress->setCancelButtonText(UiText("キャンセル"));
     progress->setWindowModality(Qt::WindowModal);
     progress->setAutoClose(false);
     progress->setAutoReset(false);

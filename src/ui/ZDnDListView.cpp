@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "ui/QtAnsi.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -17,10 +18,10 @@ TZDnDListView::TZDnDListView(QWidget* AOwner) : TListView(AOwner)
     FAcceptDnD = true;
 
     // How to reorder, for those who point and for assistive technology.
-    const QString howTo = QString::fromUtf8(
+    const QString howTo = UiText(
         "行の順番を変えるには、行を選んで Alt+上矢印キーで1つ上へ、Alt+下矢印キーで1つ下へ"
         "移します。マウスでは、行を別の行の上へドラッグすると、その行の前に移ります。");
-    setAccessibleName(QString::fromUtf8("並べ替えできる一覧"));
+    setAccessibleName(UiText("並べ替えできる一覧"));
     setAccessibleDescription(howTo);
     setToolTip(howTo);
 }
