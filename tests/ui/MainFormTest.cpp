@@ -457,6 +457,30 @@ TEST_F(MainWindow, PageThreeShowsThePlanInTheListsOrder)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// A list longer than its keys can be read: one box says how many of its
+// projects can be migrated, and the page shows those, none cut short.
+TEST_F(MainWindow, PageThreeTellsOfProjectsTheListCannotGive)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 600; ++i)
+        names.push_back("a-long-project-name-" + std::to_string(1000 + i) + ".prj");
+    PutList(kList, names);
+    dialogs.messageAnswers = {IDOK};
+    Show();
+    ToPage3();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].style, MB_OK | MB_ICONINFORMATION);
+    EXPECT_EQ(U8(dialogs.messages[0].caption), "プロジェクトリストの読み込み");
+    const std::string text = U8(dialogs.messages[0].text);
+    EXPECT_NE(text.find(" 600 "), std::string::npos) << text;
+    // Each key is followed by a zero byte; the 16,384 bytes keep two for the end.
+    const std::size_t whole = (16384 - 2) / (kOld.size() + names[0].size() + 1);
+    EXPECT_NE(text.find(" " + std::to_string(whole) + " "), std::string::npos) << text;
+    names.resize(whole);
+    EXPECT_EQ(Rows(), Plan(target, names));
+}
+
 // Every time page 3 comes up, the list shows its first rows with the first
 // one selected and focused, so Alt+Down moves it at once; also after Back and
 // Next left it scrolled down with another row selected.
