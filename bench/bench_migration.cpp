@@ -29,8 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 class TYesDialogs : public IDialogs {
 public:
-    TYesDialogs() { SetDialogs(this); }
-    ~TYesDialogs() override { SetDialogs(nullptr); }
+    TYesDialogs() : installed_(*this) {}
     int MessageBox(HWND, const AnsiString&, const AnsiString&, unsigned style) override
     {
         return (style & 0x0F) == MB_YESNO ? IDYES : IDOK;
@@ -46,6 +45,9 @@ public:
     void ProgressBegin(HWND, const AnsiString&, std::size_t) override {}
     bool ProgressStep(const AnsiString&) override { return true; }
     void ProgressEnd() override {}
+
+private:
+    TScopedDialogs installed_;
 };
 
 constexpr int kProjects = 1000;

@@ -36,13 +36,8 @@ int main(int argc, char** argv)
         QApplication::installTranslator(&qtTexts);
 
     TQtDialogs dialogs;
-    SetDialogs(&dialogs);
-    int result = 0;
-    {
-        TfrmMain frmMain;
-        frmMain.show();
-        result = application.exec();
-    }
-    SetDialogs(nullptr);
-    return result;
+    const TScopedDialogs installed(dialogs);
+    TfrmMain frmMain;
+    frmMain.show();
+    return application.exec();
 }

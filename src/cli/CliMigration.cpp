@@ -53,15 +53,6 @@ void SetUpFileOperation(TFileOperation& floOpe)
     floOpe.SetTitle(Ansi("プロジェクトファイルの移行"));
 }
 
-// Installs a dialog seam for as long as it lives.
-class TDialogsScope {
-public:
-    explicit TDialogsScope(IDialogs& dialogs) { SetDialogs(&dialogs); }
-    ~TDialogsScope() { SetDialogs(nullptr); }
-    TDialogsScope(const TDialogsScope&) = delete;
-    TDialogsScope& operator=(const TDialogsScope&) = delete;
-};
-
 } // namespace
 
 TCliMigration::TCliMigration(const TCliOptions& options, TConsole& console)
@@ -71,7 +62,7 @@ TCliMigration::TCliMigration(const TCliOptions& options, TConsole& console)
 
 TCliReport TCliMigration::Run()
 {
-    TDialogsScope scope(dialogs_);
+    const TScopedDialogs scope(dialogs_);
     report_ = TCliReport();
     report_.origin = options_.originList;
     report_.result = Migrate();

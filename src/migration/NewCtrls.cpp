@@ -27,14 +27,8 @@ newctrls::TShellFileOperation shellFileOperation = nullptr;
 
 namespace newctrls {
 
-TScopedShellFileOperation::TScopedShellFileOperation(TShellFileOperation shell) : previous_(shellFileOperation)
+TScopedShellFileOperation::TScopedShellFileOperation(TShellFileOperation shell) : override_(shellFileOperation, shell)
 {
-    shellFileOperation = shell;
-}
-
-TScopedShellFileOperation::~TScopedShellFileOperation()
-{
-    shellFileOperation = previous_;
 }
 
 } // namespace newctrls

@@ -5,6 +5,7 @@
 // DeleteFiles; entry k of FromFiles goes to entry k of ToFiles.
 
 #include "platform/AnsiString.h"
+#include "platform/Scoped.h"
 #include "platform/ShellFileOperation.h"
 
 #include <cstddef>
@@ -162,12 +163,9 @@ using TShellFileOperation = int (*)(SHFILEOPSTRUCTA* operation);
 class TScopedShellFileOperation {
 public:
     explicit TScopedShellFileOperation(TShellFileOperation shell);
-    ~TScopedShellFileOperation();
-    TScopedShellFileOperation(const TScopedShellFileOperation&) = delete;
-    TScopedShellFileOperation& operator=(const TScopedShellFileOperation&) = delete;
 
 private:
-    TShellFileOperation previous_;
+    TScopedOverride<TShellFileOperation> override_;
 };
 
 } // namespace newctrls

@@ -37,12 +37,4 @@ void SetClock(IClock* clock)
     installedClock = clock;
 }
 
-TScopedClock::TScopedClock(IClock& clock) : previous_(installedClock)
-{
-    installedClock = &clock;
-}
-
-TScopedClock::~TScopedClock()
-{
-    installedClock = previous_;
-}
+TScopedClock::TScopedClock(IClock& clock) : override_(installedClock, &clock) {}

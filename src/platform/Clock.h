@@ -3,6 +3,7 @@
 // so tests can set them.
 
 #include "platform/DateTime.h"
+#include "platform/Scoped.h"
 
 #include <cstdint>
 
@@ -22,10 +23,7 @@ void SetClock(IClock* clock);
 class TScopedClock {
 public:
     explicit TScopedClock(IClock& clock);
-    ~TScopedClock();
-    TScopedClock(const TScopedClock&) = delete;
-    TScopedClock& operator=(const TScopedClock&) = delete;
 
 private:
-    IClock* previous_;
+    TScopedOverride<IClock*> override_;
 };

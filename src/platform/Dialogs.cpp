@@ -48,6 +48,8 @@ void SetDialogs(IDialogs* dialogs)
     installedDialogs = dialogs;
 }
 
+TScopedDialogs::TScopedDialogs(IDialogs& dialogs) : override_(installedDialogs, &dialogs) {}
+
 HWND ApplicationHandle()
 {
     return applicationHandle;

@@ -4,6 +4,7 @@
 // installs one built on Qt; tests install a scripted one.
 
 #include "platform/AnsiString.h"
+#include "platform/Scoped.h"
 
 #include <cstdint>
 #include <optional>
@@ -89,6 +90,15 @@ AnsiString OpenDialogStartFolder(const AnsiString& fileName);
 IDialogs& Dialogs();
 // Installs an implementation (not owned); nullptr restores the default.
 void SetDialogs(IDialogs* dialogs);
+
+// Installs an implementation for its lifetime and puts back the one before.
+class TScopedDialogs {
+public:
+    explicit TScopedDialogs(IDialogs& dialogs);
+
+private:
+    TScopedOverride<IDialogs*> override_;
+};
 
 // The application's window handle, the owner of the shell operation's windows.
 HWND ApplicationHandle();

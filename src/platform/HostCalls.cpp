@@ -188,24 +188,8 @@ int SyncFs(int fd)
 
 namespace hostfile_testing {
 
-TScopedFaults::TScopedFaults(TFaultHook hook) : previous_(std::move(FaultHook()))
-{
-    FaultHook() = std::move(hook);
-}
+TScopedFaults::TScopedFaults(TFaultHook hook) : override_(FaultHook(), std::move(hook)) {}
 
-TScopedFaults::~TScopedFaults()
-{
-    FaultHook() = std::move(previous_);
-}
-
-TScopedNoFlush::TScopedNoFlush() : previous_(flushEnabled)
-{
-    flushEnabled = false;
-}
-
-TScopedNoFlush::~TScopedNoFlush()
-{
-    flushEnabled = previous_;
-}
+TScopedNoFlush::TScopedNoFlush() : override_(flushEnabled, false) {}
 
 } // namespace hostfile_testing

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <functional>
 
+#include "platform/Scoped.h"
+
 namespace hostfile::sys {
 
 // The kinds of call, as a fault can be aimed at them.
@@ -63,12 +65,9 @@ using TFaultHook = std::function<int(hostfile::sys::TCall call, const char* path
 class TScopedFaults {
 public:
     explicit TScopedFaults(TFaultHook hook);
-    ~TScopedFaults();
-    TScopedFaults(const TScopedFaults&) = delete;
-    TScopedFaults& operator=(const TScopedFaults&) = delete;
 
 private:
-    TFaultHook previous_;
+    TScopedOverride<TFaultHook> override_;
 };
 
 // Makes fsync and syncfs report success without flushing anything, for
@@ -78,12 +77,9 @@ private:
 class TScopedNoFlush {
 public:
     TScopedNoFlush();
-    ~TScopedNoFlush();
-    TScopedNoFlush(const TScopedNoFlush&) = delete;
-    TScopedNoFlush& operator=(const TScopedNoFlush&) = delete;
 
 private:
-    bool previous_;
+    TScopedOverride<bool> override_;
 };
 
 } // namespace hostfile_testing

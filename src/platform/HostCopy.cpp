@@ -176,14 +176,6 @@ TStatus CopyFile(const std::string& source, const std::string& target, bool repl
 
 namespace hostfile_testing {
 
-TScopedPieceHook::TScopedPieceHook(TPieceWrittenHook hook) : previous_(std::move(PieceWrittenHook()))
-{
-    PieceWrittenHook() = std::move(hook);
-}
-
-TScopedPieceHook::~TScopedPieceHook()
-{
-    PieceWrittenHook() = std::move(previous_);
-}
+TScopedPieceHook::TScopedPieceHook(TPieceWrittenHook hook) : override_(PieceWrittenHook(), std::move(hook)) {}
 
 } // namespace hostfile_testing

@@ -4,6 +4,7 @@
 // and permission bits.
 
 #include "platform/HostResult.h"
+#include "platform/Scoped.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -50,12 +51,9 @@ using TPieceWrittenHook =
 class TScopedPieceHook {
 public:
     explicit TScopedPieceHook(TPieceWrittenHook hook);
-    ~TScopedPieceHook();
-    TScopedPieceHook(const TScopedPieceHook&) = delete;
-    TScopedPieceHook& operator=(const TScopedPieceHook&) = delete;
 
 private:
-    TPieceWrittenHook previous_;
+    TScopedOverride<TPieceWrittenHook> override_;
 };
 
 } // namespace hostfile_testing

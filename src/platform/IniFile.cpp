@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
@@ -123,7 +122,7 @@ hostfile::TResult<TFileBytes> ReadRegularFile(const std::string& path)
 // ---------------------------------------------------------------------------
 // Parsed files kept for reuse
 
-std::atomic<std::int64_t> settleNs {2'000'000'000};   // covers FAT's 2-second times
+std::chrono::nanoseconds settle {2'000'000'000};   // covers FAT's 2-second times
 
 // Files up to this size are kept parsed; larger ones are scanned per read,
 // which needs no memory beyond their bytes.
@@ -214,7 +213,7 @@ TParsedFiles& ParsedFiles()
 bool Settled(const std::string& path, const TFileId& id, std::int64_t readStartNs)
 {
     const std::int64_t age = readStartNs - std::max(id.mtimeNs, id.ctimeNs);
-    const std::int64_t coarse = settleNs.load();
+    const std::int64_t coarse = settle.count();
     if (age >= coarse)
         return true;
     if (age < std::min<std::int64_t>(coarse, 50'000'000))
@@ -551,20 +550,11 @@ void SaveCommentHeader(const AnsiString& fileName, const AnsiString& header)
 
 namespace inifile_testing {
 
-TScopedSettleTime::TScopedSettleTime(std::chrono::nanoseconds settle)
-    : previous_(std::chrono::nanoseconds(settleNs.load()))
-{
-    settleNs.store(settle.count());
-}
-
-TScopedSettleTime::~TScopedSettleTime()
-{
-    settleNs.store(previous_.count());
-}
+TScopedSettleTime::TScopedSettleTime(std::chrono::nanoseconds duration) : override_(settle, duration) {}
 
 std::chrono::nanoseconds SettleTime()
 {
-    return std::chrono::nanoseconds(settleNs.load());
+    return settle;
 }
 
 } // namespace inifile_testing

@@ -5,6 +5,7 @@
 
 #include "platform/AnsiString.h"
 #include "platform/Classes.h"
+#include "platform/Scoped.h"
 #include "platform/SysUtils.h"
 
 #include <chrono>
@@ -91,12 +92,9 @@ namespace inifile_testing {
 class TScopedSettleTime {
 public:
     explicit TScopedSettleTime(std::chrono::nanoseconds settle);
-    ~TScopedSettleTime();
-    TScopedSettleTime(const TScopedSettleTime&) = delete;
-    TScopedSettleTime& operator=(const TScopedSettleTime&) = delete;
 
 private:
-    std::chrono::nanoseconds previous_;
+    TScopedOverride<std::chrono::nanoseconds> override_;
 };
 std::chrono::nanoseconds SettleTime();
 } // namespace inifile_testing

@@ -291,9 +291,9 @@ std::optional<std::string_view> FindIn(std::string_view text, std::string_view s
 namespace {
 
 // The keys of the first such section in file order, each once, with their
-// values, as far as the key buffer could take them.
+// values; with untilFull, only as far as the key buffer could take them.
 void CollectSection(std::string_view text, std::string_view section, std::vector<std::string_view>& keys,
-                    std::vector<std::string_view>& values)
+                    std::vector<std::string_view>& values, bool untilFull = true)
 {
     TLineReader reader(text);
     TLine line;
@@ -310,7 +310,7 @@ void CollectSection(std::string_view text, std::string_view section, std::vector
             keys.push_back(line.key);
             values.push_back(line.value);
             total += line.key.size() + 1;
-            if (total + 1 > kKeyListBuffer)
+            if (untilFull && total + 1 > kKeyListBuffer)
                 break;   // the buffer is full: no later key can show
         }
     }
@@ -328,23 +328,11 @@ std::vector<std::string_view> ListKeysIn(std::string_view text, std::string_view
 
 TWholeKeys WholeKeysIn(std::string_view text, std::string_view section)
 {
-    TWholeKeys whole;
-    TLineReader reader(text);
-    TLine line;
-    bool inSection = false;
-    TFoldIndex seen;
     std::vector<std::string_view> keys;
-    while (reader.Next(line)) {
-        if (line.kind == LineKind::Section) {
-            if (inSection)
-                break;
-            inSection = SameTextAnsi(line.name, section);
-        } else if (inSection && line.kind == LineKind::Entry &&
-                   seen.try_emplace(line.key, static_cast<std::uint32_t>(keys.size())).second) {
-            keys.push_back(line.key);
-        }
-    }
+    std::vector<std::string_view> values;
+    CollectSection(text, section, keys, values, false);
     const TKeyCut cut = CutKeys(keys);
+    TWholeKeys whole;
     whole.keys.assign(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(cut.listed));
     whole.total = keys.size();
     return whole;

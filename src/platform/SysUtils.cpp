@@ -152,15 +152,7 @@ char DecimalSeparator()
     return DecimalSeparatorSetting();
 }
 
-TScopedDecimalSeparator::TScopedDecimalSeparator(char separator) : previous_(DecimalSeparator())
-{
-    DecimalSeparatorSetting() = separator;
-}
-
-TScopedDecimalSeparator::~TScopedDecimalSeparator()
-{
-    DecimalSeparatorSetting() = previous_;
-}
+TScopedDecimalSeparator::TScopedDecimalSeparator(char separator) : override_(DecimalSeparatorSetting(), separator) {}
 
 AnsiString FloatToStr(double value)
 {

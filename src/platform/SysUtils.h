@@ -3,6 +3,7 @@
 
 #include "platform/AnsiString.h"
 #include "platform/DateTime.h"
+#include "platform/Scoped.h"
 
 #include <cstdint>
 #include <ctime>
@@ -60,12 +61,9 @@ char DecimalSeparator();
 class TScopedDecimalSeparator {
 public:
     explicit TScopedDecimalSeparator(char separator);
-    ~TScopedDecimalSeparator();
-    TScopedDecimalSeparator(const TScopedDecimalSeparator&) = delete;
-    TScopedDecimalSeparator& operator=(const TScopedDecimalSeparator&) = delete;
 
 private:
-    char previous_;
+    TScopedOverride<char> override_;
 };
 
 // General format with 15 significant digits, the way settings files hold

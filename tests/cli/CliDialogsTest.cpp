@@ -72,12 +72,12 @@ TEST_P(RenameTest, TheManagerTakesTheFirstFreeNumber)
     std::ostringstream err;
     TConsole console(err, false);
     TCliDialogs dialogs(TReplacePolicy::Never, TClashPolicy::Rename, console);
-    SetDialogs(&dialogs);
-
     TZPelmorProjectManager manager(folder + "_pelmor.prj");
-    manager.PrepareList("");
-    dialogs.SettleRename();
-    SetDialogs(nullptr);
+    {
+        const TScopedDialogs installed(dialogs);
+        manager.PrepareList("");
+        dialogs.SettleRename();
+    }
 
     std::vector<AnsiString> names;
     for (const TZProjectSection& project : manager.ProjectSections)
@@ -120,10 +120,9 @@ TEST(FailPolicyTest, AClashRaisesInsteadOfAsking)
     std::ostringstream err;
     TConsole console(err, false);
     TCliDialogs dialogs(TReplacePolicy::Never, TClashPolicy::Fail, console);
-    SetDialogs(&dialogs);
+    const TScopedDialogs installed(dialogs);
     TZPelmorProjectManager manager("C:\\New\\_pelmor.prj");
     EXPECT_THROW(manager.PrepareList(""), EDialogUnavailable);
-    SetDialogs(nullptr);
 }
 
 } // namespace

@@ -56,8 +56,7 @@ struct TScenario {
 // what the user was told and asked.
 class TWillingUser : public IDialogs {
 public:
-    explicit TWillingUser(bool deleteForGood) : deleteForGood_(deleteForGood) { SetDialogs(this); }
-    ~TWillingUser() override { SetDialogs(nullptr); }
+    explicit TWillingUser(bool deleteForGood) : installed_(*this), deleteForGood_(deleteForGood) {}
 
     int MessageBox(HWND, const AnsiString& text, const AnsiString&, unsigned style) override
     {
@@ -84,6 +83,7 @@ public:
     std::set<AnsiString> deletedForGood;   // asked about, answered as the scenario says
 
 private:
+    TScopedDialogs installed_;
     bool deleteForGood_;
 };
 

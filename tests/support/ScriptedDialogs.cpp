@@ -4,15 +4,9 @@
 
 #include <stdexcept>
 
-TScriptedDialogs::TScriptedDialogs()
-{
-    SetDialogs(this);
-}
+TScriptedDialogs::TScriptedDialogs() : installed_(*this) {}
 
-TScriptedDialogs::~TScriptedDialogs()
-{
-    SetDialogs(nullptr);
-}
+TScriptedDialogs::~TScriptedDialogs() = default;
 
 int TScriptedDialogs::MessageBox(HWND owner, const AnsiString& text, const AnsiString& caption,
                                  unsigned style)

@@ -64,4 +64,6 @@ public:
     bool ProgressStep(const AnsiString& file) override;
     void ProgressEnd() override;
 
+private:
+    TScopedDialogs installed_;
 };

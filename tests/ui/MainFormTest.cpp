@@ -699,7 +699,7 @@ TEST_F(MainWindow, AQuestionDuringADragTakesTheKeyboard)
         {"close request", [](TfrmMain& f) { f.close(); }, "終了の確認"},
     };
     TQtDialogs qtDialogs;
-    SetDialogs(&qtDialogs);
+    const TScopedDialogs installed(qtDialogs);
     TManualClock clock;   // each press well after the last: no double-click
     const TScopedClock scopedClock(clock);
     Show();
@@ -734,7 +734,6 @@ TEST_F(MainWindow, AQuestionDuringADragTakesTheKeyboard)
         EXPECT_EQ(Rows(), rows);
         EXPECT_FALSE(HostExists(prefix.HostOfC(target + "_pelmor.prj")));
     }
-    SetDialogs(&dialogs);
 }
 
 // ------------------------------------------------------------ Finish
