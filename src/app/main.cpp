@@ -27,6 +27,9 @@ int main(int argc, char** argv)
     InitResources();
     SetApplicationTitle(Ansi("Pelmor v1.70 移行ツール"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pelmor/pelmor.xpm")));
+    // The installed menu entry's name: Wayland desktops know the window by
+    // it, and show the entry's name and icon for it in their task bars.
+    QGuiApplication::setDesktopFileName(QStringLiteral("jp.pelmor.migrate"));
     // Message boxes and dialogs speak Japanese too: the window's font for
     // all, and Qt's own texts (the file dialog's) in Japanese where Qt's
     // translations are installed, whatever the desktop's language.
