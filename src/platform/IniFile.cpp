@@ -281,11 +281,48 @@ public:
 
     const ini::TDocument* Document() const { return doc_.get(); }
 
+    // Whether a file stood under the name when it was looked at, whether
+    // it could be read or not.
+    bool FileExisted() const { return existed_; }
+    TSnapshot&& Existing() &&
+    {
+        existed_ = true;
+        return std::move(*this);
+    }
+
 private:
     TParsedFiles::TDoc doc_;
     bool large_ = false;
     std::string text_;
+    bool existed_ = false;
 };
+
+// The content of a regular file, as a snapshot.
+TSnapshot LoadRegular(const std::string& path, const struct stat& st)
+{
+    if (auto doc = ParsedFiles().CurrentByStatus(path, IdOf(st)))
+        return TSnapshot(std::move(doc));
+
+    const std::int64_t readStart = RealTimeNs();
+    auto file = ReadRegularFile(path);
+    if (!file)
+        return {};
+    if (file->bytes.size() > kMaxParsedBytes) {
+        ParsedFiles().Forget(path);
+        return TSnapshot(std::move(file->bytes));
+    }
+
+    const TFileId id = IdOf(file->st);
+    // Bytes that changed while they were read may not match the status:
+    // use them this once but keep nothing.
+    const bool whole = file->bytes.size() == static_cast<std::size_t>(file->st.st_size);
+    auto doc = ParsedFiles().SameBytes(path, id, file->bytes);
+    if (!doc)
+        doc = std::make_shared<const ini::TDocument>(std::move(file->bytes));
+    if (whole)
+        ParsedFiles().Keep(path, id, Settled(path, id, readStart), doc);
+    return TSnapshot(std::move(doc));
+}
 
 TSnapshot Load(const AnsiString& fileName)
 {
@@ -297,28 +334,7 @@ TSnapshot Load(const AnsiString& fileName)
         ParsedFiles().Forget(*path);
         return {};
     }
-    if (auto doc = ParsedFiles().CurrentByStatus(*path, IdOf(st)))
-        return TSnapshot(std::move(doc));
-
-    const std::int64_t readStart = RealTimeNs();
-    auto file = ReadRegularFile(*path);
-    if (!file)
-        return {};
-    if (file->bytes.size() > kMaxParsedBytes) {
-        ParsedFiles().Forget(*path);
-        return TSnapshot(std::move(file->bytes));
-    }
-
-    const TFileId id = IdOf(file->st);
-    // Bytes that changed while they were read may not match the status:
-    // use them this once but keep nothing.
-    const bool whole = file->bytes.size() == static_cast<std::size_t>(file->st.st_size);
-    auto doc = ParsedFiles().SameBytes(*path, id, file->bytes);
-    if (!doc)
-        doc = std::make_shared<const ini::TDocument>(std::move(file->bytes));
-    if (whole)
-        ParsedFiles().Keep(*path, id, Settled(*path, id, readStart), doc);
-    return TSnapshot(std::move(doc));
+    return LoadRegular(*path, st).Existing();
 }
 
 // ---------------------------------------------------------------------------
@@ -530,6 +546,11 @@ TSectionKeys TIniView::ReadWholeKeys(const AnsiString& section) const
     keys.keys.assign(whole.keys.begin(), whole.keys.end());
     keys.total = whole.total;
     return keys;
+}
+
+bool TIniView::FileExisted() const
+{
+    return content_->file.FileExisted();
 }
 
 bool TIniView::SameContent(const TIniView& other) const

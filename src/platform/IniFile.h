@@ -41,6 +41,10 @@ public:
     bool ValueExists(const AnsiString& section, const AnsiString& key) const;
     TSectionKeys ReadWholeKeys(const AnsiString& section) const;
 
+    // Whether the view was taken of an existing file (a folder does not
+    // count), as FileExists would have said; readable or not.
+    bool FileExisted() const;
+
     // True when both views saw the same kept parse of a file, so every read
     // through either gives the same answer.
     bool SameContent(const TIniView& other) const;

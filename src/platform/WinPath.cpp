@@ -299,6 +299,16 @@ std::optional<std::string> ToHostPath(const AnsiString& windowsPath)
     struct stat st {};
     if (components.empty() || ::lstat(exact.c_str(), &st) == 0)
         return exact;
+    // Most names that are not there are files still to be made in a folder
+    // that is: a second look at the folder spares one for each of its
+    // parts.
+    if (components.size() > 1) {
+        const std::string folder = exact.substr(0, exact.find_last_of('/'));
+        if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            const std::string& name = components.back();
+            return Join(folder, FindIgnoringCase(folder, name).value_or(name));
+        }
+    }
 
     std::string host = *root;
     bool missing = false;

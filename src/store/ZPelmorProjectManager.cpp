@@ -4,10 +4,11 @@
 
 #include <algorithm>
 
-void ReadListEntries(TZListEntries& list, const AnsiString& fileName)
+namespace {
+
+void ReadListEntries(TZListEntries& list, const TIniView& ini)
 {
     list.clear();
-    const TIniView ini = TIniFile(fileName).View();
     std::vector<AnsiString> keys;
     ini.ReadSection(ListsSection, keys);
     list.reserve(keys.size());
@@ -15,6 +16,13 @@ void ReadListEntries(TZListEntries& list, const AnsiString& fileName)
         const bool flag = ini.ReadBool(ListsSection, key, false);
         list.push_back({std::move(key), flag});
     }
+}
+
+} // namespace
+
+void ReadListEntries(TZListEntries& list, const AnsiString& fileName)
+{
+    ReadListEntries(list, TIniFile(fileName).View());
 }
 
 struct TZPelmorProjectManager::TReadProject {
@@ -31,10 +39,11 @@ TZPelmorProjectManager::TZPelmorProjectManager(const AnsiString& listFileName)
 
 bool TZPelmorProjectManager::LoadProjects()
 {
-    if (!FileExists(ListFileName))
+    const TIniView list = TIniFile(ListFileName).View();
+    if (!list.FileExisted())
         return false;
     TZListEntries entries;
-    ReadListEntries(entries, ListFileName);
+    ReadListEntries(entries, list);
     if (entries.empty())
         return false;
 
@@ -42,10 +51,11 @@ bool TZPelmorProjectManager::LoadProjects()
     TZExecuteSections executes(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const AnsiString& key = entries[i].Key;
-        if (FileExists(key)) {
-            // Each change of the list reloads every project; one whose file
-            // is unchanged is taken from the last read.
-            TIniView file = TIniFile(key).View();
+        // Each change of the list reloads every project; one whose file is
+        // unchanged is taken from the last read. One look at the file tells
+        // both whether it exists and what it holds.
+        TIniView file = TIniFile(key).View();
+        if (file.FileExisted()) {
             auto known = FReadProjects->find(key);
             if (known == FReadProjects->end() || !known->second.file.SameContent(file)) {
                 TReadProject read {file, {}, {}};
