@@ -35,19 +35,21 @@ public:
     // False when the migration must not go ahead.
     bool AddRow(const MigrationRow& row)
     {
-        if (const TPathStatus origin = PathStatus(row.origin); origin.kind == TPathKind::File)
-            if (!rowOrigins_.insert(origin.id).second)
-                return true;   // the same project file under another spelling
+        const TPathStatus project = PathStatus(row.origin);
+        if (project.kind == TPathKind::File && !rowOrigins_.insert(project.id).second)
+            return true;   // the same project file under another spelling
         // Registered whether its file exists or not, so never under the
         // name of the run's own files.
         if (IsRunFileName(row.target))
             return Refuse(TPlanRefusal::TKind::RunFileName, {row.origin}, row.target);
         copies_.rows.push_back(row);
-        if (!AddPair(row.origin, row.target))
+        if (!AddPair(row.origin, project, row.target))
             return false;
-        for (const AnsiString& extension : kSiblingExtensions)
-            if (!AddPair(ChangeFileExt(row.origin, extension), ChangeFileExt(row.target, extension)))
+        for (const AnsiString& extension : kSiblingExtensions) {
+            const AnsiString sibling = ChangeFileExt(row.origin, extension);
+            if (!AddPair(sibling, PathStatus(sibling), ChangeFileExt(row.target, extension)))
                 return false;
+        }
         return true;
     }
 
@@ -80,14 +82,13 @@ public:
     }
 
 private:
-    bool AddPair(const AnsiString& origin, const AnsiString& target)
+    bool AddPair(const AnsiString& origin, const TPathStatus& file, const AnsiString& target)
     {
-        const TPathStatus file = PathStatus(origin);
         if (file.kind != TPathKind::File)
             return true;
         if (IsRunFileName(target))
             return Refuse(TPlanRefusal::TKind::RunFileName, {origin}, target);
-        const auto [it, added] = targets_.try_emplace(PlaceKey(target), copies_.pairs.size());
+        const auto [it, added] = targets_.try_emplace(places_.Of(target), copies_.pairs.size());
         if (!added) {
             if (originIds_[it->second] == file.id)
                 return true;   // this file already goes there
@@ -110,6 +111,7 @@ private:
     std::vector<TFileIdentity> originIds_;                   // of each pair
     std::set<TFileIdentity> rowOrigins_;                     // project files of the rows taken
     std::unordered_map<std::string, std::size_t> targets_;   // place of each pair's target -> pair
+    TPlaceKeys places_;
 };
 
 } // namespace

@@ -96,19 +96,36 @@ TPathStatus PathStatus(const AnsiString& path)
             static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
-std::string PlaceKey(const AnsiString& path)
+std::string TPlaceKeys::Of(const AnsiString& path)
 {
-    const auto host = winpath::ToHostPath(path);
-    if (!host)
-        return "?" + FoldAnsiCase(path);   // names nothing: only its own spelling is the same place
-    const auto slash = host->find_last_of('/');
-    const std::string folder = slash == 0 ? "/" : host->substr(0, slash);
-    std::string key = folder;
-    if (char* real = ::realpath(folder.c_str(), nullptr)) {
-        key = real;
-        std::free(real);
+    // A path that names nothing is only the same place as its own spelling.
+    const auto nothing = [&] { return "?" + FoldAnsiCase(path); };
+    const std::size_t i = LastDelimiter(path, "\\/");
+    const AnsiString name = i == std::string_view::npos ? path : path.substr(i + 1);
+    const auto utf8Name = AnsiToUtf8(name);
+    if (i == std::string_view::npos || name.empty() || name == "." || name == ".." || !utf8Name ||
+        utf8Name->find('/') != std::string::npos)
+        return nothing();
+
+    const AnsiString folderText = path.substr(0, i + 1);
+    auto [it, added] = folders_.try_emplace(folderText);
+    if (added) {
+        // The folder alone resolves like the whole path's folder; a drive's
+        // root keeps its delimiter.
+        AnsiString text = folderText;
+        if (text.size() > 1 && !(text.size() == 3 && text[1] == ':'))
+            text.pop_back();
+        if (const auto host = winpath::ToHostPath(text)) {
+            it->second = *host;
+            if (char* real = ::realpath(host->c_str(), nullptr)) {
+                it->second = real;
+                std::free(real);
+            }
+        }
     }
-    return key + "/" + winpath::FoldName(host->substr(slash + 1));
+    if (it->second.empty())
+        return nothing();
+    return (it->second == "/" ? "" : it->second) + "/" + winpath::FoldName(*utf8Name);
 }
 
 TDateTime Now()

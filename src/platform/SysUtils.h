@@ -9,6 +9,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 
 
@@ -45,10 +46,18 @@ struct TPathStatus {
 };
 TPathStatus PathStatus(const AnsiString& path);
 
-// A key that two Windows paths share when they name the same place, whether
+// Keys that two Windows paths share when they name the same place, whether
 // a file is there yet or not: the folder as the file system resolves it and
 // the name without regard to ASCII letter case, as Windows compares names.
-std::string PlaceKey(const AnsiString& path);
+// Each folder is resolved once by one set of keys, so thousands of paths
+// of one folder cost one look at it.
+class TPlaceKeys {
+public:
+    std::string Of(const AnsiString& path);
+
+private:
+    std::unordered_map<AnsiString, std::string> folders_;   // folder text -> its resolved form
+};
 
 // The current local date and time, through the installed clock.
 TDateTime Now();

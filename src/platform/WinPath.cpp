@@ -300,19 +300,31 @@ std::optional<std::string> ToHostPath(const AnsiString& windowsPath)
     if (components.empty() || ::lstat(exact.c_str(), &st) == 0)
         return exact;
     // Most names that are not there are files still to be made in a folder
-    // that is: a second look at the folder spares one for each of its
-    // parts.
-    if (components.size() > 1) {
-        const std::string folder = exact.substr(0, exact.find_last_of('/'));
-        if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            const std::string& name = components.back();
-            return Join(folder, FindIgnoringCase(folder, name).value_or(name));
+    // that is, or in a folder still to be made in one that is: the deepest
+    // folder spelled as it stands is found from the end, a look or two
+    // instead of one for each part. Everything above it exists as spelled.
+    std::string host = *root;
+    std::size_t known = 0;
+    for (std::size_t k = components.size() - 1; k > 0; --k) {
+        std::string prefix = *root == "/" ? std::string() : *root;
+        for (std::size_t i = 0; i < k; ++i)
+            prefix.append(1, '/').append(components[i]);
+        if (::lstat(prefix.c_str(), &st) == 0) {
+            host = std::move(prefix);
+            known = k;
+            break;
         }
     }
 
-    std::string host = *root;
+    // The whole path was looked at first: only the name can be found anew.
+    if (known + 1 == components.size()) {
+        const std::string& name = components.back();
+        return Join(host, FindIgnoringCase(host, name).value_or(name));
+    }
+
     bool missing = false;
-    for (const auto& c : components) {
+    for (std::size_t i = known; i < components.size(); ++i) {
+        const std::string& c = components[i];
         const std::string candidate = Join(host, c);
         if (!missing && ::lstat(candidate.c_str(), &st) != 0) {
             if (auto found = FindIgnoringCase(host, c)) {
