@@ -37,49 +37,49 @@ void TConsole::ProgressBegin(std::size_t total)
     total_ = total;
     done_ = 0;
     if (terminal_)
-        DrawBar();
+        Emit(Bar());
 }
 
 void TConsole::ProgressStep(const AnsiString& file)
 {
     ++done_;
     if (terminal_)
-        DrawBar();
+        Emit(Bar());
     else
-        out_ << Utf8Text(activity_) << " " << done_ << "/" << total_ << " " << Utf8Text(file) << "\n";
+        Emit(Utf8Text(activity_) + " " + std::to_string(done_) + "/" + std::to_string(total_) + " "
+             + Utf8Text(file) + "\n");
 }
 
 void TConsole::ProgressEnd()
 {
     if (barShown_) {
-        out_ << "\n";
         barShown_ = false;
+        Emit("\n");
     }
-    out_.flush();
 }
 
 void TConsole::Line(const std::string& utf8)
 {
-    const bool redraw = barShown_;
-    ClearBar();
-    out_ << utf8 << "\n";
-    if (redraw)
-        DrawBar();
+    std::string text = barShown_ ? "\r\x1b[K" : "";
+    text += utf8 + "\n";
+    if (barShown_)
+        text += Bar();
+    Emit(text);
+}
+
+// Standard error writes each insertion at once; one write per line keeps
+// thousands of progress lines cheap and keeps lines whole when another
+// process writes to the same terminal or log.
+void TConsole::Emit(const std::string& text)
+{
+    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
     out_.flush();
 }
 
-void TConsole::DrawBar()
+std::string TConsole::Bar()
 {
     const std::size_t filled = total_ == 0 ? kBarWidth : kBarWidth * std::min(done_, total_) / total_;
-    out_ << "\r\x1b[K" << Utf8Text(activity_) << " [" << std::string(filled, '#')
-         << std::string(kBarWidth - filled, '-') << "] " << done_ << "/" << total_;
-    out_.flush();
     barShown_ = true;
-}
-
-void TConsole::ClearBar()
-{
-    if (barShown_)
-        out_ << "\r\x1b[K";
-    barShown_ = false;
+    return "\r\x1b[K" + Utf8Text(activity_) + " [" + std::string(filled, '#') + std::string(kBarWidth - filled, '-')
+           + "] " + std::to_string(done_) + "/" + std::to_string(total_);
 }

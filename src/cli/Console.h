@@ -36,8 +36,8 @@ public:
 
 private:
     void Line(const std::string& utf8);
-    void DrawBar();
-    void ClearBar();
+    void Emit(const std::string& text);
+    std::string Bar();
 
     std::ostream& out_;
     bool terminal_;
