@@ -1,6 +1,5 @@
 #include "platform/HostCalls.h"
 
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>

@@ -36,14 +36,7 @@ std::string RandomSuffix()
 std::string TempNameFor(const std::string& target)
 {
     static const std::string kTag = ".pelmor-tmp-";
-    std::string name = NameOf(target);
-    const std::size_t room = 255 - 1 - kTag.size() - 6;
-    if (name.size() > room) {
-        std::size_t cut = room;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-            --cut;   // never split a UTF-8 character
-        name.resize(cut);
-    }
+    const std::string name = CutName(NameOf(target), 255 - 1 - kTag.size() - 6);
     return Join(FolderOf(target), "." + name + kTag + RandomSuffix());
 }
 
@@ -71,6 +64,17 @@ std::string NameOf(const std::string& path)
 std::string Join(const std::string& folder, const std::string& name)
 {
     return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+std::string CutName(std::string name, std::size_t room)
+{
+    if (name.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;   // a continuation byte: the character starts before it
+        name.resize(cut);
+    }
+    return name;
 }
 
 TFd& TFd::operator=(TFd&& other) noexcept

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -24,6 +25,8 @@ std::string FolderOf(const std::string& path);
 std::string NameOf(const std::string& path);
 // folder "/" name, without a doubled "/" at the root.
 std::string Join(const std::string& folder, const std::string& name);
+// A host name (UTF-8) cut to at most room bytes, never inside a character.
+std::string CutName(std::string name, std::size_t room);
 
 class TFd {
 public:

@@ -185,6 +185,11 @@ AnsiString ErrorReason(int error)
     }
 }
 
+AnsiString NamesNothing(const AnsiString& path)
+{
+    return Quoted(path) + Ansi(" は、どのドライブのファイルも指していません。");
+}
+
 // ---------------------------------------------------------------------------
 // The running operation: its owner, its flags and whether anything was left
 // undone.
@@ -291,6 +296,8 @@ public:
     TCopy(TRun& run, TOperationNames& names) : run_(run), names_(names), yesToAll_(run.Has(FOF_NOCONFIRMATION)) {}
 
     TStep CopyOne(const TCopyItem& item);
+    // The host paths of the copies made so far.
+    const std::vector<std::string>& CopiedTo() const { return copiedTo_; }
 
 private:
     bool EnsureFolder(const AnsiString& targetWindows, const std::string& folderHost, TStep& step);
@@ -306,10 +313,6 @@ private:
     std::set<std::string> declinedFolders_;
     std::set<std::string> readyFolders_;   // made or found writable already
     std::vector<std::string> copiedTo_;
-
-public:
-    // The host paths of the copies made so far.
-    const std::vector<std::string>& CopiedTo() const { return copiedTo_; }
 };
 
 // Makes the target's folder when it is missing, asking first unless
@@ -364,7 +367,7 @@ TStep TCopy::CopyOne(const TCopyItem& item)
     // name in another spelling.
     const auto resolved = names_.Resolve(target);
     if (!resolved) {
-        run_.Fail(Quoted(target) + Ansi(" は、どのドライブのファイルも指していません。"));
+        run_.Fail(NamesNothing(target));
         return TStep::Stop;
     }
     TStep step = TStep::Done;
@@ -451,11 +454,6 @@ TStep TCopy::CopyOne(const TCopyItem& item)
     }
     FailCopy(item, target, ErrorReason(EEXIST));
     return TStep::Stop;
-}
-
-AnsiString NamesNothing(const AnsiString& path)
-{
-    return Quoted(path) + Ansi(" は、どのドライブのファイルも指していません。");
 }
 
 void RunCopy(const SHFILEOPSTRUCTA& op, TRun& run)

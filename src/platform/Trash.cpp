@@ -158,15 +158,9 @@ std::string DeletionDate()
 
 // The n-th name to try for an entry in the trash: "a.prj", "a.2.prj",
 // "a.3.prj", ... short enough to take ".trashinfo" after it.
-std::string TrashName(std::string name, int n)
+std::string TrashName(const std::string& whole, int n)
 {
-    constexpr std::size_t kRoom = 255 - sizeof(".trashinfo") - 8;
-    if (name.size() > kRoom) {
-        std::size_t cut = kRoom;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-            --cut;   // never split a UTF-8 character
-        name.resize(cut);
-    }
+    const std::string name = hostfile::CutName(whole, 255 - sizeof(".trashinfo") - 8);
     if (n == 1)
         return name;
     const std::size_t dot = name.find_last_of('.');

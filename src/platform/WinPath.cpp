@@ -1,5 +1,7 @@
 #include "platform/WinPath.h"
 
+#include "platform/HostFile.h"
+
 #include <dirent.h>
 #include <limits.h>
 #include <pwd.h>
@@ -15,6 +17,8 @@
 #include <vector>
 
 namespace winpath {
+
+using hostfile::Join;
 
 namespace {
 
@@ -93,11 +97,6 @@ std::vector<std::string_view> SplitComponents(std::string_view rest)
     }
     flush(rest.size());
     return parts;
-}
-
-std::string Join(const std::string& folder, const std::string& name)
-{
-    return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
 // A folder's index with the status it was read under.
@@ -350,10 +349,8 @@ std::optional<AnsiString> ToWindowsPath(const std::string& hostPath)
     if (auto real = RealPath(absolute)) {
         resolved = *real;
     } else {
-        const auto slash = absolute.find_last_of('/');
-        const std::string folder = slash == 0 ? "/" : absolute.substr(0, slash);
-        auto realFolder = RealPath(folder);
-        resolved = realFolder ? Join(*realFolder, absolute.substr(slash + 1)) : absolute;
+        auto realFolder = RealPath(hostfile::FolderOf(absolute));
+        resolved = realFolder ? Join(*realFolder, hostfile::NameOf(absolute)) : absolute;
     }
 
     const TDriveTable& drives = Drives();
