@@ -34,24 +34,6 @@ bool Faulted(hostfile::sys::TCall call, const char* path = nullptr)
 
 namespace hostfile::sys {
 
-const char* CallName(TCall call)
-{
-    switch (call) {
-    case TCall::Create: return "create";
-    case TCall::Write: return "write";
-    case TCall::Copy: return "copy";
-    case TCall::Rename: return "rename";
-    case TCall::Link: return "link";
-    case TCall::Truncate: return "truncate";
-    case TCall::Mkdir: return "mkdir";
-    case TCall::Unlink: return "unlink";
-    case TCall::Chmod: return "chmod";
-    case TCall::Times: return "times";
-    case TCall::Sync: return "sync";
-    }
-    return "?";
-}
-
 int Open(const char* path, int flags, mode_t mode)
 {
     return OpenAt(AT_FDCWD, path, flags, mode);

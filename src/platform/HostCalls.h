@@ -32,8 +32,6 @@ enum class TCall {
     Times,
     Sync,       // fsync and syncfs
 };
-inline constexpr int kCallKinds = 11;
-const char* CallName(TCall call);
 
 int Open(const char* path, int flags, mode_t mode = 0);
 int OpenAt(int folderFd, const char* path, int flags, mode_t mode = 0);

@@ -256,15 +256,4 @@ TStatus TTrashBatch::FlushMoves()
     return hostfile::Flush(places);
 }
 
-TStatus MoveToTrash(const std::string& hostPath)
-{
-    TTrashBatch batch;
-    auto entry = batch.Prepare(hostPath);
-    if (!entry)
-        return entry.Error();
-    if (auto flushed = batch.FlushRecords(); !flushed)
-        return flushed;
-    return batch.Move(*entry);
-}
-
 } // namespace trash

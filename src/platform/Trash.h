@@ -48,7 +48,4 @@ private:
     std::vector<TEntry> entries_;
 };
 
-// One file at once: prepare, flush, move.
-hostfile::TStatus MoveToTrash(const std::string& hostPath);
-
 } // namespace trash
