@@ -3,6 +3,7 @@
 #include "migration/MigrationPlan.h"
 #include "migration/MigrationRun.h"
 #include "migration/NewCtrls.h"
+#include "platform/CopyRecord.h"
 #include "platform/SysUtils.h"
 #include "platform/WinPath.h"
 #include "store/ZPelmorProject.h"
@@ -95,6 +96,9 @@ TRunResult TCliMigration::Migrate()
 
     TFileOperation floOpe;
     SetUpFileOperation(floOpe);
+    // What each copy read, kept until the trash step: an original changed
+    // after a copy of it stays in place.
+    const shellop::TScopedCopyRecord copied;
     std::size_t migrated = 0;
     while (migrated < users_.size() && MigrateUser(users_[migrated], floOpe))
         ++migrated;
@@ -128,14 +132,14 @@ bool TCliMigration::ReadUsers()
 {
     if (!options_.allUsers) {
         const AnsiString target = options_.target.value_or(DefaultTargetFolder(winpath::AppDataFolder()));
-        users_.push_back({{winpath::CurrentUserName(), target, {}, std::nullopt}, {}});
+        users_.push_back({{winpath::CurrentUserName(), target, {}, std::nullopt, {}}, {}, {}});
         return true;
     }
     const winpath::TUserFolders folders = winpath::UserFolders();
     for (const std::string& name : folders.unnamed)
         console_.Tell("skipped the user folder \"" + name + "\" of C:\\users: its name has no Shift-JIS form");
     for (const winpath::TUserFolder& folder : folders.users)
-        users_.push_back({{folder.user, DefaultTargetFolder(folder.appDataFolder), {}, std::nullopt}, {}});
+        users_.push_back({{folder.user, DefaultTargetFolder(folder.appDataFolder), {}, std::nullopt, {}}, {}, {}});
     if (users_.empty()) {
         console_.Tell("no user folder with an AppData folder in C:\\users");
         return false;
@@ -155,11 +159,15 @@ bool TCliMigration::Plan(TUser& user, bool first)
     if (const auto unread = UnreadProjectsMessage(*reading); unread && first)
         console_.Tell(*unread);
 
-    user.copies = PlanMigrationCopies(reading->plan, report.target);
-    if (const auto& refusal = user.copies.refusal) {
-        console_.Tell(report.user + ": " + refusal->Caption() + ": " + refusal->Message());
-        return false;
-    }
+    // Held from the check to the end of the run, as the wizard holds it.
+    if (const auto busy = user.lock.Take(report.target))
+        return Refuse(user, *busy);
+    TPlanCheck check = checker_.Check(reading->plan, report.target);
+    user.copies = std::move(check.copies);
+    if (check.problem)
+        return Refuse(user, *check.problem);
+    if (const auto clash = NameClashProblem(check.nameClashes))
+        return Refuse(user, *clash);
     for (const MigrationRow& row : user.copies.rows)
         report.rows.push_back({row.origin, row.target, {}, false});
     for (const TCopyPair& pair : user.copies.pairs)
@@ -186,6 +194,33 @@ bool TCliMigration::Plan(TUser& user, bool first)
         console_.Tell(report.user + ": " + Count(replaced, "file", "files") +
                       " already at the target will be replaced (--replace always)");
     return clear;
+}
+
+bool TCliMigration::Refuse(TUser& user, const TPlanProblem& problem)
+{
+    console_.Tell(user.report.user + ": " + problem.caption + ": " + problem.message);
+    user.report.check = {CheckCodeName(problem.code), problem.message};
+    return false;
+}
+
+// The clashes that the policy does not settle: with fail, every one; with
+// rename, those between projects the target list already holds, which
+// could only be settled by renaming one of the user's own projects.
+std::optional<TPlanProblem> TCliMigration::NameClashProblem(const std::vector<TNameClash>& clashes) const
+{
+    std::vector<TNameClash> refused;
+    for (const TNameClash& clash : clashes)
+        if (options_.onNameClash == TClashPolicy::Fail || !clash.incoming)
+            refused.push_back(clash);
+    if (refused.empty())
+        return std::nullopt;
+    if (options_.onNameClash == TClashPolicy::Fail)
+        console_.Tell("name clash: --on-name-clash rename gives each migrated project whose name is taken the "
+                      "first free number");
+    else
+        console_.Tell("name clash: the target list already holds two projects of one name; --on-name-clash "
+                      "rename renames only the projects it migrates, never those already there");
+    return NameClashes(refused);
 }
 
 bool TCliMigration::MigrateUser(TUser& user, TFileOperation& floOpe)
@@ -237,13 +272,12 @@ bool TCliMigration::DeleteOriginals(TFileOperation& floOpe, int& deleteResult)
 
     console_.SetActivity(AnsiString("to the trash"));
     deleteResult = floOpe.DeleteFiles();
-    std::size_t kept = 0;
-    for (const AnsiString& origin : floOpe.FromFiles()) {
-        if (PathStatus(origin).kind == TPathKind::Missing)
+    const std::vector<AnsiString> inPlace = OriginalsInPlace(floOpe);
+    const std::set<AnsiString> stayed(inPlace.begin(), inPlace.end());
+    for (const AnsiString& origin : floOpe.FromFiles())
+        if (!stayed.count(origin))
             report_.deleted.push_back(origin);
-        else
-            ++kept;
-    }
+    const std::size_t kept = inPlace.size();
     if (deleteResult == 0 && kept == 0)
         return true;
     console_.Tell(Count(kept, "original stays", "originals stay") + " in place; every copy is registered");

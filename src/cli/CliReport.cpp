@@ -68,6 +68,9 @@ std::string ReportJson(const TCliReport& report)
         }
         users.push_back({{"user", AnsiToUtf8Lenient(user.user)},
                          {"target", Path(user.target)},
+                         {"check",
+                          {{"code", user.check.code},
+                           {"message", user.check.message ? json(Utf8Text(*user.check.message)) : json(nullptr)}}},
                          {"rows", std::move(rows)},
                          {"log", user.log ? Path(*user.log) : json(nullptr)}});
     }

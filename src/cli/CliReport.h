@@ -30,11 +30,18 @@ struct TRowReport {
     bool registered = false;          // the target is in the target list
 };
 
+// What the check of a user's plan found, before anything was written.
+struct TCheckReport {
+    std::string code = "ok";          // "ok", or the stable code of the reason (CheckCodeName)
+    std::optional<AnsiString> message;
+};
+
 struct TUserReport {
     AnsiString user;
     AnsiString target;                // the target folder
     std::vector<TRowReport> rows;
     std::optional<AnsiString> log;    // the log's path, once written
+    TCheckReport check;
 };
 
 struct TCliReport {

@@ -4,7 +4,6 @@
 #include "store/ZPelmorProject.h"
 
 #include <map>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -36,21 +35,22 @@ public:
     bool AddRow(const MigrationRow& row)
     {
         const TPathStatus project = PathStatus(row.origin);
-        if (project.kind == TPathKind::File && !rowOrigins_.insert(project.id).second)
-            return true;   // the same project file under another spelling
+        if (project.kind == TPathKind::File) {
+            const auto [kept, added] = rowOrigins_.try_emplace(project.id, copies_.rows.size());
+            // The same project file under another spelling (a hard link of
+            // another name): registered once, but files that lie only
+            // beside this spelling are still the user's, and go with the
+            // row kept, under their own names.
+            if (!added)
+                return AddSiblings(row, kept->second);
+        }
         // Registered whether its file exists or not, so never under the
         // name of the run's own files.
         if (IsRunFileName(row.target))
             return Refuse(TPlanRefusal::TKind::RunFileName, {row.origin}, row.target);
         copies_.rows.push_back(row);
-        if (!AddPair(row.origin, project, row.target))
-            return false;
-        for (const AnsiString& extension : kSiblingExtensions) {
-            const AnsiString sibling = ChangeFileExt(row.origin, extension);
-            if (!AddPair(sibling, PathStatus(sibling), ChangeFileExt(row.target, extension)))
-                return false;
-        }
-        return true;
+        return AddPair(row.origin, project, row.target, copies_.rows.size() - 1) &&
+               AddSiblings(row, copies_.rows.size() - 1);
     }
 
     // What stands at each target now: nothing, or a file that no other pair
@@ -82,7 +82,17 @@ public:
     }
 
 private:
-    bool AddPair(const AnsiString& origin, const TPathStatus& file, const AnsiString& target)
+    bool AddSiblings(const MigrationRow& row, std::size_t rowIndex)
+    {
+        for (const AnsiString& extension : kSiblingExtensions) {
+            const AnsiString sibling = ChangeFileExt(row.origin, extension);
+            if (!AddPair(sibling, PathStatus(sibling), ChangeFileExt(row.target, extension), rowIndex))
+                return false;
+        }
+        return true;
+    }
+
+    bool AddPair(const AnsiString& origin, const TPathStatus& file, const AnsiString& target, std::size_t rowIndex)
     {
         if (file.kind != TPathKind::File)
             return true;
@@ -94,7 +104,7 @@ private:
                 return true;   // this file already goes there
             return Refuse(TPlanRefusal::TKind::SharedTarget, {copies_.pairs[it->second].origin, origin}, target);
         }
-        copies_.pairs.push_back({origin, target, copies_.rows.size() - 1});
+        copies_.pairs.push_back({origin, target, rowIndex});
         originIds_.push_back(file.id);
         return true;
     }
@@ -109,7 +119,7 @@ private:
 
     TMigrationCopies& copies_;
     std::vector<TFileIdentity> originIds_;                   // of each pair
-    std::set<TFileIdentity> rowOrigins_;                     // project files of the rows taken
+    std::map<TFileIdentity, std::size_t> rowOrigins_;        // project files of the rows taken -> row
     std::unordered_map<std::string, std::size_t> targets_;   // place of each pair's target -> pair
     TPlaceKeys places_;
 };

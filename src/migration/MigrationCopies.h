@@ -44,7 +44,8 @@ struct TMigrationCopies {
     MigrationPlan rows;
     // The files that exist, row by row, each its project file first and then
     // its siblings; a file that an earlier pair already takes to the same
-    // target is not planned again.
+    // target is not planned again. The siblings of a row left out go with
+    // the row kept, under their own names.
     std::vector<TCopyPair> pairs;
     // Set when the migration must not go ahead; rows and pairs then say
     // nothing.

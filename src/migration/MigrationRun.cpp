@@ -1,11 +1,36 @@
 #include "migration/MigrationRun.h"
 
+#include "migration/PlanCheck.h"
+#include "migration/TargetFolderLock.h"
+#include "platform/CopyRecord.h"
+#include "platform/HostFile.h"
 #include "platform/IniFile.h"
 #include "platform/SysUtils.h"
 #include "platform/TextFile.h"
+#include "platform/WinPath.h"
 #include "store/ZPelmorProject.h"
 
 #include <cstdint>
+#include <string>
+#include <unordered_set>
+
+namespace {
+
+void Show(HWND owner, const TPlanProblem& problem)
+{
+    Dialogs().MessageBox(owner, problem.message, problem.caption, problem.style);
+}
+
+// The completion box's note on originals that a delete left in place.
+AnsiString StayedNote(std::size_t stayed)
+{
+    if (stayed == 0)
+        return AnsiString();
+    return Ansi("\r\n\r\n移行元ファイルのうち " + std::to_string(stayed) +
+                " 個は削除できなかったため，元の場所に残っています(ログを参照して下さい)");
+}
+
+} // namespace
 
 void PlanCopies(const std::vector<TCopyPair>& pairs, TFileOperation& floOpe)
 {
@@ -49,6 +74,40 @@ void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder)
     // original may go.
     if (!FlushFiles({listFile}))
         throw EIniFileException(listFile + Ansi(" に書き込めません"));
+
+    // Nothing is deleted and nothing called done on the word of the writes
+    // alone: the list as Pelmor will read it must name every row.
+    const TSectionKeys listed = TIniFile(listFile).View().ReadWholeKeys(ListsSection);
+    std::unordered_set<std::string> keys;
+    for (const AnsiString& key : listed.keys)
+        keys.insert(FoldAnsiCase(key));
+    AnsiString missing;
+    std::size_t count = 0;
+    for (const MigrationRow& row : rows) {
+        if (keys.count(FoldAnsiCase(row.target)))
+            continue;
+        if (++count <= 10)
+            missing += row.target + "\r\n";
+    }
+    if (count > 0)
+        throw ERegistrationIncomplete(Ansi("移行先のプロジェクトリスト ") + listFile +
+                                      Ansi(" を読み直すと，次のプロジェクトが登録されていません(" +
+                                           std::to_string(count) + " 個)\r\n\r\n") +
+                                      missing +
+                                      Ansi("\r\n移行元ファイルは削除していません。もう一度移行して下さい"));
+}
+
+std::vector<AnsiString> OriginalsInPlace(const TFileOperation& floOpe)
+{
+    std::vector<AnsiString> inPlace;
+    for (const AnsiString& path : floOpe.FromFiles()) {
+        // A path that names nothing was never deleted either.
+        const auto host = winpath::ToHostPath(path);
+        const auto kind = host ? hostfile::KindAt(*host) : hostfile::TResult<hostfile::TEntryKind>(hostfile::TError {});
+        if (!kind || *kind != hostfile::TEntryKind::Missing)
+            inPlace.push_back(path);
+    }
+    return inPlace;
 }
 
 std::vector<AnsiString> BuildMigrationLog(const TFileOperation& floOpe, std::optional<int> deleteResult)
@@ -70,14 +129,29 @@ std::vector<AnsiString> BuildMigrationLog(const TFileOperation& floOpe, std::opt
         lines.push_back(" -> " + (k < to.Count() ? to[k] : AnsiString()));
         lines.push_back("");
     }
-    if (deleteResult) {
-        if (*deleteResult == 0)
-            lines.push_back(Ansi("以下のファイルを削除しました。"));
+    const auto block = [&](const char* heading, const std::vector<AnsiString>& paths) {
+        lines.push_back(Ansi(heading));
         lines.push_back("");
-        for (const AnsiString& path : from) {
+        for (const AnsiString& path : paths) {
             lines.push_back(path);
             lines.push_back("");
         }
+    };
+    if (deleteResult && *deleteResult == 0) {
+        block("以下のファイルを削除しました。", std::vector<AnsiString>(from.begin(), from.end()));
+    } else if (deleteResult) {
+        // Listing every original under the delete's heading, or under none,
+        // would leave the user to guess which of them still wait in place.
+        const std::vector<AnsiString> stayed = OriginalsInPlace(floOpe);
+        std::unordered_set<AnsiString> left(stayed.begin(), stayed.end());
+        std::vector<AnsiString> gone;
+        for (const AnsiString& path : from)
+            if (!left.count(path))
+                gone.push_back(path);
+        if (!gone.empty())
+            block("以下のファイルを削除しました。", gone);
+        if (!stayed.empty())
+            block("以下のファイルは削除できなかったため，元の場所に残っています。", stayed);
     } else {
         lines.push_back(Ansi("移行元ファイルを消す場合は上記のコピー元ファイルを消して下さい。"));
         lines.push_back("");
@@ -117,36 +191,52 @@ void RunMigration(const TMigrationRequest& request)
                            MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
 
-    // Nothing is written unless every file has a target of its own.
-    const TMigrationCopies copies = PlanMigrationCopies(request.rows, request.targetFolder);
-    if (copies.refusal) {
-        dialogs.MessageBox(request.owner, copies.refusal->Message(), copies.refusal->Caption(),
-                           MB_OK | MB_ICONERROR);
+    // Held until the run is over: no other migration writes into the target
+    // folder meanwhile, and registration relies on that.
+    TTargetFolderLock lock;
+    if (const auto busy = lock.Take(request.targetFolder)) {
+        Show(request.owner, *busy);
         return;
     }
-    PlanCopies(copies.pairs, floOpe);
+    // Whatever can be known before the first copy is checked first, so a
+    // refused run has written nothing.
+    const TPlanCheck check = CheckMigrationPlan(request.rows, request.targetFolder);
+    if (check.problem) {
+        Show(request.owner, *check.problem);
+        return;
+    }
+    PlanCopies(check.copies.pairs, floOpe);
 
+    // What each copy read: an original changed after its copy stays in place.
+    const shellop::TScopedCopyRecord copied;
     if (floOpe.CopyFiles() != 0 || FirstUnconfirmedCopy(floOpe)) {
         dialogs.MessageBox(request.owner, CopyErrorText(), CopyErrorCaption(), MB_OK | MB_ICONERROR);
         return;
     }
 
-    RegisterProjects(copies.rows, request.targetFolder);
+    RegisterProjects(check.copies.rows, request.targetFolder);
 
     std::optional<int> deleteResult;
-    if (request.deleteOriginals)
+    std::size_t stayed = 0;
+    if (request.deleteOriginals) {
         deleteResult = floOpe.DeleteFiles();
+        if (*deleteResult != 0)
+            stayed = OriginalsInPlace(floOpe).size();
+    }
     const std::vector<AnsiString> log = BuildMigrationLog(floOpe, deleteResult);
 
     if (DirectoryExists(request.targetFolder)) {
         const AnsiString folder = AdjustTrailingDelimiter(request.targetFolder, true, '\\');
         SaveMigrationLog(log, request.targetFolder);
+        lock.Release();
         dialogs.MessageBox(request.owner,
                            Ansi("移行が完了しました\r\n移行内容がログ ") + folder + MigrationLogFileName +
-                               Ansi(" に保存されています"),
+                               Ansi(" に保存されています") + StayedNote(stayed),
                            Ansi("移行の完了"), MB_OK | MB_ICONINFORMATION);
     } else {
-        dialogs.MessageBox(request.owner, Ansi("移行が正常に完了していないか，移行するデータがありませんでした"),
+        lock.Release();
+        dialogs.MessageBox(request.owner,
+                           Ansi("移行が正常に完了していないか，移行するデータがありませんでした") + StayedNote(stayed),
                            Ansi("移行の完了"), MB_OK | MB_ICONINFORMATION);
     }
 

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 // What the wizard gives the run when Finish is pressed.
@@ -35,12 +36,27 @@ void PlanCopies(const std::vector<TCopyPair>& pairs, TFileOperation& floOpe);
 // file of its origin's size and modification time, as the copy left it.
 std::optional<TCopyPair> FirstUnconfirmedCopy(const TFileOperation& floOpe);
 
+// A registration after which the list, read back whole, does not name every
+// row: another writer changed it meanwhile, or it cannot hold them all.
+// what() is the message in ANSI bytes.
+class ERegistrationIncomplete : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Registers every row's target in the target folder's "_pelmor.prj", then
-// makes the list durable (raising the list's write error when it cannot).
+// makes the list durable (raising the list's write error when it cannot)
+// and reads it back: ERegistrationIncomplete unless it names every row.
 void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder);
 
+// The originals of floOpe's FromFiles that are still in their place (a
+// link that leads nowhere counts), in order: after a delete, those it left.
+std::vector<AnsiString> OriginalsInPlace(const TFileOperation& floOpe);
+
 // The log's lines for the plan held in floOpe's lists. deleteResult is the
-// delete's result when the originals were to be deleted.
+// delete's result when the originals were to be deleted. After a delete
+// that did not complete, the originals that went and those that stayed are
+// listed under headings of their own.
 std::vector<AnsiString> BuildMigrationLog(const TFileOperation& floOpe, std::optional<int> deleteResult);
 
 // Saves the log into the target folder and makes it durable; raises the

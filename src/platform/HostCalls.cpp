@@ -1,5 +1,6 @@
 #include "platform/HostCalls.h"
 
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -163,6 +164,13 @@ int SyncFs(int fd)
     if (Faulted(TCall::Sync))
         return -1;
     return flushEnabled ? ::syncfs(fd) : 0;
+}
+
+int Flock(int fd, int operation)
+{
+    if (Faulted(TCall::Lock))
+        return -1;
+    return ::flock(fd, operation);
 }
 
 } // namespace hostfile::sys

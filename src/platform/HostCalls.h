@@ -3,6 +3,8 @@
 // settings writes, text saves, copies, folders made, deletes and the trash.
 // One door makes one place to ask "what can fail while files change?", and
 // lets a test fail any one of these calls to show that nothing is lost then.
+// The advisory lock that keeps two migrations out of one folder comes
+// through here too: it changes no file, but a run must hold when it fails.
 //
 // Each function behaves as the system call of the same name: -1 (or a
 // negative count) with errno set on failure.
@@ -31,6 +33,7 @@ enum class TCall {
     Chmod,      // chmod and chown
     Times,
     Sync,       // fsync and syncfs
+    Lock,       // flock
 };
 
 int Open(const char* path, int flags, mode_t mode = 0);
@@ -50,6 +53,7 @@ int FChown(int fd, uid_t owner, gid_t group);
 int FUtimens(int fd, const struct timespec times[2]);
 int FSync(int fd);
 int SyncFs(int fd);
+int Flock(int fd, int operation);
 
 } // namespace hostfile::sys
 

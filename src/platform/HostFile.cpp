@@ -4,6 +4,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/statvfs.h>
 
 #include <cstdint>
 #include <random>
@@ -333,6 +335,124 @@ TStatus RemoveTree(const std::string& path)
         return LastError(path);
     return {};
 }
+
+// ---------------------------------------------------------------------------
+
+TResult<TEntryKind> KindAt(const std::string& path)
+{
+    const auto kindOf = [](const struct stat& st) {
+        return S_ISREG(st.st_mode) ? TEntryKind::File : S_ISDIR(st.st_mode) ? TEntryKind::Folder : TEntryKind::Other;
+    };
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return TEntryKind::Missing;
+        return LastError(path);
+    }
+    if (!S_ISLNK(st.st_mode))
+        return kindOf(st);
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)
+            return TEntryKind::DanglingLink;
+        return LastError(path);
+    }
+    return kindOf(st);
+}
+
+TResult<std::uint64_t> ReadableFileSize(const std::string& path)
+{
+    // Non-blocking, so that a pipe put in a file's place cannot hold us.
+    TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.Valid())
+        return LastError(path);
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0)
+        return LastError(path);
+    if (!S_ISREG(st.st_mode))
+        return TError {S_ISDIR(st.st_mode) ? EISDIR : EINVAL, path};
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+TStatus MayCreateIn(const std::string& folder)
+{
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return LastError(folder);
+    if (auto may = MayWriteInto(folder, st); !may)
+        return may;
+    if (::geteuid() != 0 && ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return LastError(folder);
+    // Root is refused nothing by the permission test, not even on a file
+    // system mounted read-only.
+    struct statvfs fs {};
+    if (::statvfs(folder.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0)
+        return TError {EROFS, folder};
+    return {};
+}
+
+TResult<std::string> NearestFolder(const std::string& path)
+{
+    std::string at = path;
+    for (;;) {
+        struct stat st {};
+        if (::stat(at.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode))
+                return at;
+            return TError {ENOTDIR, at};
+        }
+        if (errno != ENOENT && errno != ENOTDIR)
+            return LastError(at);
+        if (::lstat(at.c_str(), &st) == 0)
+            return TError {ENOTDIR, at};   // a link that leads nowhere
+        const std::string parent = FolderOf(at);
+        if (parent == at || parent == ".")
+            return TError {ENOENT, path};
+        at = parent;
+    }
+}
+
+TResult<TSpace> SpaceAt(const std::string& folder)
+{
+    struct stat st {};
+    struct statvfs fs {};
+    if (::stat(folder.c_str(), &st) != 0 || ::statvfs(folder.c_str(), &fs) != 0)
+        return LastError(folder);
+    const std::uint64_t unit = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
+    return TSpace {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(fs.f_bavail) * unit,
+                   unit, (fs.f_flag & ST_RDONLY) != 0};
+}
+
+TFileSnapshot SnapshotOf(const struct stat& st)
+{
+    const auto ns = [](const struct timespec& t) {
+        return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    };
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::uint64_t>(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+TResult<TFileSnapshot> SnapshotAt(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return LastError(path);
+    return SnapshotOf(st);
+}
+
+TResult<TFolderLock> TFolderLock::Try(const std::string& folder, TMode mode)
+{
+    TFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.Valid())
+        return LastError(folder);
+    const int operation = (mode == TMode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+    while (sys::Flock(fd.Get(), operation) != 0) {
+        if (errno != EINTR)
+            return LastError(folder);
+    }
+    return TFolderLock(std::move(fd));
+}
+
+// ---------------------------------------------------------------------------
 
 TStatus Flush(const std::vector<std::string>& paths)
 {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -122,6 +123,74 @@ TStatus RemoveTree(const std::string& path);
 
 // Writes all of bytes at fd's current position; path names fd in errors.
 TStatus WriteAll(int fd, std::string_view bytes, const std::string& path);
+
+// ---------------------------------------------------------------------------
+// Looks taken before anything is written: what stands at a path, and what
+// this process may do there. Each asks the system the way the write itself
+// will, so a look that passes is a write that would not be refused.
+
+// What a path names, following links; a link that leads nowhere (or round
+// in a circle) is told apart from nothing at all.
+enum class TEntryKind { Missing, File, Folder, DanglingLink, Other };
+TResult<TEntryKind> KindAt(const std::string& path);
+
+// The size of the file at path, when this process can read it: it is
+// opened for reading and closed again, so every rule of the system
+// (permission bits, access lists, a file gone meanwhile) has its say.
+// EISDIR or EINVAL for anything but a file.
+TResult<std::uint64_t> ReadableFileSize(const std::string& path);
+
+// Whether this process may make new entries in folder: its permission bits
+// must let someone write (MayWriteInto), a process that is not root must be
+// allowed to write into and search it, and its file system must not be
+// mounted read-only (EROFS).
+TStatus MayCreateIn(const std::string& folder);
+
+// The folder at or above path that exists: where the folders still missing
+// down to path would be made. ENOTDIR when the nearest thing that exists is
+// not a folder (a file, or a link that leads nowhere): nothing can be made
+// below it.
+TResult<std::string> NearestFolder(const std::string& path);
+
+// The file system that holds folder, as this process may use it.
+struct TSpace {
+    std::uint64_t fileSystem = 0;   // one number per file system
+    std::uint64_t available = 0;    // bytes an ordinary user may still take (root's reserve left alone)
+    std::uint64_t blockSize = 0;    // the unit a file's size takes on the disk
+    bool readOnly = false;
+};
+TResult<TSpace> SpaceAt(const std::string& folder);
+
+// A file as a copy read it: which file it is, and the marks that any change
+// of its bytes or attributes moves.
+struct TFileSnapshot {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;   // nanoseconds since the epoch
+    std::int64_t changedNs = 0;
+    bool operator==(const TFileSnapshot&) const = default;
+};
+TFileSnapshot SnapshotOf(const struct stat& st);
+// The file at path, following links.
+TResult<TFileSnapshot> SnapshotAt(const std::string& path);
+
+// An advisory lock on a folder, held while the object lives: the other
+// processes that lock the same folder, and other locks of this one, see it.
+// Nothing on disk changes.
+class TFolderLock {
+public:
+    enum class TMode { Shared, Exclusive };
+    // Takes it without waiting: EWOULDBLOCK while a lock that excludes it is
+    // held.
+    static TResult<TFolderLock> Try(const std::string& folder, TMode mode);
+
+private:
+    explicit TFolderLock(TFd fd) : fd_(std::move(fd)) {}
+    TFd fd_;
+};
+
+// ---------------------------------------------------------------------------
 
 // Makes everything written to the file systems that hold these paths (or,
 // for paths not there yet, their nearest existing folders) durable: one

@@ -437,6 +437,18 @@ TDateTime TIniFile::ReadDateTime(const AnsiString& section, const AnsiString& ke
     return View().ReadDateTime(section, key, def);
 }
 
+bool KeyStoresWhole(const AnsiString& section, const AnsiString& key)
+{
+    return section.find('\0') == AnsiString::npos && key.find('\0') == AnsiString::npos &&
+           Normalized(section) == section && Normalized(key) == key && ini::CanWriteEntry(section, key, "1");
+}
+
+std::size_t KeysListedWhole(const std::vector<AnsiString>& keys)
+{
+    const std::vector<std::string_view> views(keys.begin(), keys.end());
+    return ini::KeysDeliveredWhole(views);
+}
+
 void TIniFile::WriteString(const AnsiString& section, const AnsiString& key, const AnsiString& value)
 {
     // A zero byte would cut the name short, so it is refused rather than

@@ -83,6 +83,15 @@ private:
     AnsiString fileName_;
 };
 
+// Whether a write of key into section stores it so that reading the
+// section gives back the very same key: the write refuses some keys ("="
+// inside, a line break...) and a read takes blanks and zero bytes off.
+bool KeyStoresWhole(const AnsiString& section, const AnsiString& key);
+
+// How many of keys, taken in this order, a section's key list delivers
+// whole through its 16,384-byte buffer.
+std::size_t KeysListedWhole(const std::vector<AnsiString>& keys);
+
 // Makes fileName hold exactly header and one CR LF after it, whatever it
 // held before. Raises EFCreateError when the file cannot be created.
 void SaveCommentHeader(const AnsiString& fileName, const AnsiString& header);

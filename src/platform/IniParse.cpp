@@ -189,6 +189,11 @@ std::vector<std::string_view> DeliverKeys(const std::vector<std::string_view>& k
     return listed;
 }
 
+std::size_t KeysDeliveredWhole(const std::vector<std::string_view>& keys) noexcept
+{
+    return CutKeys(keys).listed;
+}
+
 TDocument::TDocument(std::string bytes) : bytes_(std::move(bytes))
 {
     TLineReader reader(bytes_);

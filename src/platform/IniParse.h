@@ -66,6 +66,8 @@ std::string_view NormalizeName(std::string_view name) noexcept;
 // The keys that the 16,384-byte buffer delivers, from the section's keys in
 // file order (each key once).
 std::vector<std::string_view> DeliverKeys(const std::vector<std::string_view>& keys);
+// How many of them it delivers whole.
+std::size_t KeysDeliveredWhole(const std::vector<std::string_view>& keys) noexcept;
 
 // The keys of a section that the key buffer delivers whole, without the
 // one it may cut short, and how many keys the section holds in all.

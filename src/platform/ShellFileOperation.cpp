@@ -1,5 +1,6 @@
 #include "platform/ShellFileOperation.h"
 
+#include "platform/CopyRecord.h"
 #include "platform/HostCalls.h"
 #include "platform/HostCopy.h"
 #include "platform/HostFile.h"
@@ -154,7 +155,9 @@ AnsiString Quoted(const AnsiString& path)
     return "\"" + path + "\"";
 }
 
-AnsiString ErrorReason(int error)
+} // namespace
+
+AnsiString FileErrorReason(int error)
 {
     switch (error) {
     case ENOSPC:
@@ -184,6 +187,8 @@ AnsiString ErrorReason(int error)
         return Ansi("エラーが発生しました (エラー番号 ") + std::to_string(error) + ")。";
     }
 }
+
+namespace {
 
 AnsiString NamesNothing(const AnsiString& path)
 {
@@ -339,7 +344,7 @@ bool TCopy::EnsureFolder(const AnsiString& targetWindows, const std::string& fol
         const auto made = hostfile::MakeFolders(folderHost);
         const int error = !made ? made.Error().code : ::stat(folderHost.c_str(), &st) != 0 ? errno : 0;
         if (error != 0) {
-            run_.Fail(Ansi("フォルダ ") + Quoted(folderWindows) + Ansi(" を作成できません。") + ErrorReason(error));
+            run_.Fail(Ansi("フォルダ ") + Quoted(folderWindows) + Ansi(" を作成できません。") + FileErrorReason(error));
             step = TStep::Stop;
             return false;
         }
@@ -392,7 +397,7 @@ TStep TCopy::CopyOne(const TCopyItem& item)
             // A folder or anything else that is not a file is never put
             // a file into, nor replaced.
             if (followable && !S_ISREG(followed.st_mode)) {
-                FailCopy(item, target, ErrorReason(S_ISDIR(followed.st_mode) ? EISDIR : EINVAL));
+                FailCopy(item, target, FileErrorReason(S_ISDIR(followed.st_mode) ? EISDIR : EINVAL));
                 return TStep::Stop;
             }
             if (run_.Has(FOF_RENAMEONCOLLISION)) {
@@ -409,7 +414,7 @@ TStep TCopy::CopyOne(const TCopyItem& item)
             } else if (const auto may = followable ? hostfile::MayReplace(targetHost, followed) : hostfile::TStatus();
                        !may) {
                 // Not ours to overwrite: asking would only lead to a failure.
-                FailCopy(item, target, ErrorReason(may.Error().code));
+                FailCopy(item, target, FileErrorReason(may.Error().code));
                 return TStep::Stop;
             } else if (yesToAll_) {
                 replace = true;
@@ -436,23 +441,25 @@ TStep TCopy::CopyOne(const TCopyItem& item)
         if (replace) {
             auto final = hostfile::FinalTarget(targetHost);
             if (!final) {
-                FailCopy(item, target, ErrorReason(final.Error().code));
+                FailCopy(item, target, FileErrorReason(final.Error().code));
                 return TStep::Stop;
             }
             targetHost = std::move(*final);
         }
         const hostfile::TStatus copied = hostfile::CopyFile(item.sourceHost, targetHost, replace, &item.sourceStat);
         if (copied) {
+            // The source matched sourceStat from before its copy to after it.
+            shellop::NoteCopied(hostfile::SnapshotOf(item.sourceStat));
             names_.Added(targetHost);
             copiedTo_.push_back(targetHost);
             return TStep::Done;
         }
         if (copied.Error().code == EEXIST && !replace)
             continue;   // a file appeared under the target's name meanwhile
-        FailCopy(item, target, ErrorReason(copied.Error().code));
+        FailCopy(item, target, FileErrorReason(copied.Error().code));
         return TStep::Stop;
     }
-    FailCopy(item, target, ErrorReason(EEXIST));
+    FailCopy(item, target, FileErrorReason(EEXIST));
     return TStep::Stop;
 }
 
@@ -500,7 +507,7 @@ void RunCopy(const SHFILEOPSTRUCTA& op, TRun& run)
             return;
         }
         if (::access(item.sourceHost.c_str(), R_OK) != 0) {
-            run.Fail(Ansi("ファイル ") + Quoted(from[i]) + Ansi(" を読み取れません。") + ErrorReason(errno));
+            run.Fail(Ansi("ファイル ") + Quoted(from[i]) + Ansi(" を読み取れません。") + FileErrorReason(errno));
             return;
         }
 
@@ -537,7 +544,7 @@ void RunCopy(const SHFILEOPSTRUCTA& op, TRun& run)
     // Whatever was copied is on the disk before the operation says so: a
     // caller may delete the originals next.
     if (auto flushed = hostfile::Flush(copy.CopiedTo()); !flushed)
-        run.Fail(Ansi("コピーしたファイルをディスクに書き込めません。") + ErrorReason(flushed.Error().code));
+        run.Fail(Ansi("コピーしたファイルをディスクに書き込めません。") + FileErrorReason(flushed.Error().code));
 }
 
 // ---------------------------------------------------------------------------
@@ -600,7 +607,7 @@ void RunDelete(const SHFILEOPSTRUCTA& op, TRun& run)
         for (const TDeleteItem& item : items)
             prepared.push_back(trash.Prepare(item.host));
         if (auto flushed = trash.FlushRecords(); !flushed) {
-            run.Fail(cannotDelete(items.front()) + ErrorReason(flushed.Error().code));
+            run.Fail(cannotDelete(items.front()) + FileErrorReason(flushed.Error().code));
             return;
         }
     }
@@ -618,13 +625,18 @@ void RunDelete(const SHFILEOPSTRUCTA& op, TRun& run)
             run.Fail(cannotDelete(item) + Ansi("読み取り専用のフォルダにあります。"));
             break;
         }
+        // Changed since a copy took it: the user would lose the change.
+        if (const auto keep = shellop::ReasonToKeep(item.host)) {
+            run.Fail(cannotDelete(item) + *keep);
+            continue;
+        }
         if (toTrash) {
             if (prepared[i] && trash.Move(*prepared[i]))
                 continue;
             // It did not go to the trash, so it is still in its place.
             struct stat st {};
             if (::lstat(item.host.c_str(), &st) != 0) {
-                run.Fail(cannotDelete(item) + ErrorReason(errno));
+                run.Fail(cannotDelete(item) + FileErrorReason(errno));
                 break;
             }
             // Gone for good only on the user's own Yes to this file, never
@@ -636,12 +648,12 @@ void RunDelete(const SHFILEOPSTRUCTA& op, TRun& run)
         }
         const hostfile::TStatus removed = item.folder ? hostfile::RemoveTree(item.host) : hostfile::Remove(item.host);
         if (!removed) {
-            run.Fail(cannotDelete(item) + ErrorReason(removed.Error().code));
+            run.Fail(cannotDelete(item) + FileErrorReason(removed.Error().code));
             break;
         }
     }
     if (auto flushed = trash.FlushMoves(); !flushed)
-        run.Fail(cannotDelete(items.front()) + ErrorReason(flushed.Error().code));
+        run.Fail(cannotDelete(items.front()) + FileErrorReason(flushed.Error().code));
 }
 
 } // namespace

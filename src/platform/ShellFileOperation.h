@@ -47,5 +47,9 @@ struct SHFILEOPSTRUCTA {
 // everything was done, nonzero otherwise.
 int SHFileOperationA(SHFILEOPSTRUCTA* operation);
 
+// The reason that the operation's error boxes give for a host error number
+// (errno, or hostfile::kCopyMismatch): one sentence, ending in "。".
+AnsiString FileErrorReason(int error);
+
 // The entries of a list in the joined form; a null pointer is an empty list.
 std::vector<AnsiString> SplitJoinedFileList(const char* joined);

@@ -55,7 +55,9 @@ dev_t DeviceOf(std::string path)
     return st.st_dev;
 }
 
-// The top folder of the file system that holds an entry of folder.
+// The top folder of the file system that holds an entry of folder, which
+// is a real path (no link in it): walking up the text of a path that runs
+// through a link would climb the folders of another file system.
 std::string TopFolderOf(std::string folder, dev_t device)
 {
     while (folder != "/") {
@@ -92,7 +94,20 @@ TStatus MakeTrashFolders(const std::string& root)
 struct TTrashFolder {
     std::string root;     // holds files/ and info/
     std::string topdir;   // empty for the home trash, whose records hold absolute paths
+    std::string named;    // the entry as its record names it: absolute, or below topdir
 };
+
+// Where an entry really is: its folder with every link resolved.
+TResult<std::string> RealPathOf(const std::string& hostPath)
+{
+    const std::string folder = hostfile::FolderOf(hostPath);
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if (!real)
+        return LastError(folder);
+    const std::string resolved = real;
+    std::free(real);
+    return hostfile::Join(resolved, hostfile::NameOf(hostPath));
+}
 
 // The trash that takes an entry: the home trash when it is on the entry's
 // file system, otherwise the trash at the top of that file system, so that
@@ -103,9 +118,13 @@ TResult<TTrashFolder> TrashFor(const std::string& hostPath, dev_t device)
     if (DeviceOf(home) == device) {
         if (auto made = MakeTrashFolders(home); !made)
             return made.Error();
-        return TTrashFolder {home, {}};
+        return TTrashFolder {home, {}, hostPath};
     }
-    const std::string top = TopFolderOf(hostfile::FolderOf(hostPath), device);
+    const auto real = RealPathOf(hostPath);
+    if (!real)
+        return real.Error();
+    const std::string top = TopFolderOf(hostfile::FolderOf(*real), device);
+    const std::string named = real->substr(top == "/" ? 1 : top.size() + 1);
     const std::string uid = std::to_string(::geteuid());
     // A trash the administrator made for everyone: sticky, not a link.
     const std::string shared = hostfile::Join(top, ".Trash");
@@ -113,7 +132,7 @@ TResult<TTrashFolder> TrashFor(const std::string& hostPath, dev_t device)
     if (::lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) != 0) {
         const std::string root = hostfile::Join(shared, uid);
         if (hostfile::MakeFolders(root, 0700) && CheckOwnFolder(root) && MakeTrashFolders(root))
-            return TTrashFolder {root, top};
+            return TTrashFolder {root, top, named};
     }
     const std::string root = hostfile::Join(top, ".Trash-" + uid);
     if (::lstat(root.c_str(), &st) != 0 && hostfile::sys::Mkdir(root.c_str(), 0700) != 0 && errno != EEXIST)
@@ -122,7 +141,7 @@ TResult<TTrashFolder> TrashFor(const std::string& hostPath, dev_t device)
         return own.Error();
     if (auto made = MakeTrashFolders(root); !made)
         return made.Error();
-    return TTrashFolder {root, top};
+    return TTrashFolder {root, top, named};
 }
 
 // The Path value of a record: every byte but the unreserved ones and "/"
@@ -187,10 +206,7 @@ TResult<std::size_t> TTrashBatch::Prepare(const std::string& hostPath)
     auto trash = TrashFor(hostPath, st.st_dev);
     if (!trash)
         return trash.Error();
-    const std::string original =
-        trash->topdir.empty() ? hostPath
-                              : hostPath.substr(trash->topdir == "/" ? 1 : trash->topdir.size() + 1);
-    const std::string text = "[Trash Info]\nPath=" + Escaped(original) + "\nDeletionDate=" + DeletionDate() + "\n";
+    const std::string text = "[Trash Info]\nPath=" + Escaped(trash->named) + "\nDeletionDate=" + DeletionDate() + "\n";
 
     const std::string name = hostfile::NameOf(hostPath);
     for (int n = 1; n < 10000; ++n) {

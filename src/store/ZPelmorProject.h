@@ -175,3 +175,12 @@ private:
 
 // The marker of a listed project whose file does not exist.
 inline constexpr const char* NotFoundMarker = "Not Found";
+
+// Whether two projects of a list clash: one name, byte for byte (letter
+// case counts), borne by two different entries. Saving a project settles a
+// clash by asking for another name until none is left.
+inline bool ProjectNamesClash(const AnsiString& name, const AnsiString& filePath, const AnsiString& otherName,
+                              const AnsiString& otherFilePath)
+{
+    return name == otherName && filePath != otherFilePath;
+}
