@@ -261,31 +261,29 @@ TEST_F(CliTest, ATargetFolderHoldingTheOriginalsFailsWithEveryPolicy)
 }
 
 // ---------------------------------------------------------------------------
-// A project name that another project of the target list already bears.
-// The clash is between projects that the list already holds: a migration
-// re-saves them before adding its own.
+// Project names that the registration would find borne twice are found by
+// the check, before anything is copied. fail refuses them; rename lets the
+// registration rename a migrated project, but never one of the user's own.
 
 struct TClashCase {
     const char* name;
     friend void PrintTo(const TClashCase& c, std::ostream* os) { *os << c.name; }
     std::vector<std::string> args;
+    bool ownProjectsClash;   // the list holds two "Daily"; otherwise one, and the migration adds another
     int status;
-    std::string firstName;   // the first clashing project's name afterwards
-    std::string message;
 };
 
 class NameClashTest : public CliTest, public testing::WithParamInterface<TClashCase> {};
 
-TEST_P(NameClashTest, FailsClearlyOrTakesTheFirstFreeNumber)
+TEST_P(NameClashTest, IsFoundBeforeAnyCopyAndNeverRenamesTheUsersOwn)
 {
     const TClashCase& c = GetParam();
     const std::string target = "C:\\New\\";
     const auto project = [](const std::string& name) { return "[Project]\r\nName=" + Ansi(name) + "\r\n"; };
     Put(target + "x.prj", project("Daily"));
-    Put(target + "y.prj", project("Daily"));
-    Put(target + "z.prj", project("Daily (2)"));
-    Put(target + "_pelmor.prj", "[Lists]\r\n" + Ansi(target) + "x.prj=1\r\n" + Ansi(target) + "y.prj=1\r\n" +
-                                    Ansi(target) + "z.prj=1\r\n");
+    Put(target + "y.prj", project(c.ownProjectsClash ? "Daily" : "Weekly"));
+    const std::string list = "[Lists]\r\n" + Ansi(target) + "x.prj=1\r\n" + Ansi(target) + "y.prj=1\r\n";
+    Put(target + "_pelmor.prj", list);
     std::vector<std::string> args = {"--target", target, "--delete", "--json", reportFile};
     args.insert(args.end(), c.args.begin(), c.args.end());
     args.push_back(kOriginList);
@@ -294,29 +292,31 @@ TEST_P(NameClashTest, FailsClearlyOrTakesTheFirstFreeNumber)
 
     EXPECT_EQ(run.status, c.status) << run.err;
     const json report = Report();
-    EXPECT_TRUE(Mentions(report["messages"], c.message)) << report["messages"];
-    EXPECT_NE(run.err.find(c.message), std::string::npos);
-    EXPECT_EQ(AnsiToUtf8Lenient(TIniFile(Ansi(target + "x.prj")).ReadString(ProjectSection, "Name", "")),
-              c.firstName);
-    EXPECT_EQ(AnsiToUtf8Lenient(TIniFile(Ansi(target + "y.prj")).ReadString(ProjectSection, "Name", "")), "Daily");
-    for (const json& row : report["users"][0]["rows"])
-        EXPECT_EQ(row["registered"], c.status == 0);
+    const json& check = report["users"][0]["check"];
+    EXPECT_EQ(AnsiToUtf8Lenient(TIniFile(Ansi(target + "x.prj")).ReadString(ProjectSection, "Name", "")), "Daily");
+    EXPECT_EQ(AnsiToUtf8Lenient(TIniFile(Ansi(target + "y.prj")).ReadString(ProjectSection, "Name", "")),
+              c.ownProjectsClash ? "Daily" : "Weekly");
     if (c.status == 0) {
-        ExpectMigrated(target, {target + "x.prj", target + "y.prj", target + "z.prj"});
-        EXPECT_EQ(Trashed().size(), OldFiles().size());
-    } else {
-        EXPECT_EQ(report["result"], "failed");
-        ExpectOriginalsInPlace();
-        EXPECT_EQ(report["users"][0]["log"], nullptr);
+        EXPECT_EQ(check["code"], "ok");
+        ExpectMigrated(target, {target + "x.prj", target + "y.prj"});
+        return;
     }
+    EXPECT_EQ(check["code"], "name-clash");
+    EXPECT_NE(check["message"].get<std::string>().find("\"Daily\""), std::string::npos) << check;
+    EXPECT_NE(run.err.find("name clash"), std::string::npos) << run.err;
+    EXPECT_EQ(report["result"], "failed");
+    EXPECT_FALSE(Exists(target + "Daily.prj")) << "nothing copied";
+    EXPECT_EQ(Read(target + "_pelmor.prj"), list);
+    ExpectOriginalsInPlace();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NameClashTest,
-    testing::Values(TClashCase {"FailByDefault", {}, 1, "Daily", "already named \"Daily\""},
-                    TClashCase {"Fail", {"--on-name-clash", "fail"}, 1, "Daily", "already named \"Daily\""},
-                    TClashCase {"Rename", {"--on-name-clash", "rename"}, 0, "Daily (3)",
-                                "\"Daily\" is renamed \"Daily (3)\""}),
+    testing::Values(TClashCase {"AddedFailsByDefault", {}, false, 1},
+                    TClashCase {"AddedFails", {"--on-name-clash", "fail"}, false, 1},
+                    TClashCase {"AddedIsLeftToTheRegistration", {"--on-name-clash", "rename"}, false, 0},
+                    TClashCase {"OwnFails", {"--on-name-clash", "fail"}, true, 1},
+                    TClashCase {"OwnIsNeverRenamed", {"--on-name-clash", "rename"}, true, 1}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 // ---------------------------------------------------------------------------

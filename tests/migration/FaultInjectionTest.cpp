@@ -247,14 +247,12 @@ private:
     {
         const auto restorable = Restorable(home_);
         bool allCopied = true;
-        bool allGone = true;
         for (const auto& [name, bytes] : originals_) {
             const std::string origin = Host(kOrigin + name);
             const std::string target = Host(kTarget + "\\" + name);
             const bool copied = HostExists(target) && ReadHostFile(target) == bytes;
             allCopied = allCopied && copied;
             if (HostExists(origin)) {
-                allGone = false;
                 if (ReadHostFile(origin) != bytes)
                     broken.push_back("origin changed: " + origin);
                 continue;
@@ -297,12 +295,36 @@ private:
             saidDone = saidDone || text.rfind(Ansi("移行が完了しました"), 0) == 0;
         if (saidDone) {
             const std::string log = HostExists(Host(kTarget + "\\tarvex.txt")) ? ReadHostFile(Host(kTarget + "\\tarvex.txt")) : "";
-            const bool saysDeleted = log.find(Ansi("以下のファイルを削除しました。")) != std::string::npos;
             if (!allCopied || keys.size() < rows_.size() || log.empty() || !ended)
                 broken.push_back("done was said of an incomplete migration");
-            if (saysDeleted && !allGone)
-                broken.push_back("the log says deleted, but an original is in its place");
+            for (const std::string& origin : Listed(log, "以下のファイルを削除しました。"))
+                if (HostExists(Host(origin)))
+                    broken.push_back("the log says deleted, but the original is in its place: " + origin);
+            for (const std::string& origin : Listed(log, "以下のファイルは削除できなかったため，元の場所に残っています。"))
+                if (!HostExists(Host(origin)))
+                    broken.push_back("the log says it stayed, but the original is gone: " + origin);
         }
+    }
+
+    // The originals that the log lists under a heading (given in UTF-8).
+    static std::vector<std::string> Listed(const std::string& log, const char* heading)
+    {
+        std::vector<std::string> paths;
+        const std::size_t at = log.find(Ansi(heading) + "\r\n");
+        if (at == std::string::npos)
+            return paths;
+        std::istringstream lines(log.substr(at + Ansi(heading).size() + 2));
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.empty())
+                continue;
+            if (line.rfind(kOrigin, 0) != 0)
+                break;   // the next heading, or the last line
+            paths.push_back(line);
+        }
+        return paths;
     }
 
     TScenario scenario_;

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
+#include <ostream>
 
 namespace {
 
@@ -125,7 +127,9 @@ TEST_F(MigrationRunTest, DeletedOriginalsGoToTheTrashAndTheLogSaysSo)
     EXPECT_EQ(terminated, 1);
 }
 
-TEST_F(MigrationRunTest, ADeleteThatDoesNotCompleteLeavesOutOnlyTheHeading)
+// No original could go: each is listed under a heading of its own, and the
+// completion box says how many stayed.
+TEST_F(MigrationRunTest, ADeleteThatDoesNotCompleteListsTheOriginalsThatStayed)
 {
     WriteHostFile(home + "/.local/share/Trash", "not a folder: nothing can go to the trash");
     dialogs.messageAnswers = {IDYES, IDOK};
@@ -135,20 +139,90 @@ TEST_F(MigrationRunTest, ADeleteThatDoesNotCompleteLeavesOutOnlyTheHeading)
 
     EXPECT_EQ(Read(kTarget + "\\tarvex.txt"), Fixture("log-delete-failed.txt"));
     EXPECT_TRUE(Exists(kOrigin + "a.prj"));
-    EXPECT_EQ(dialogs.messages.size(), 2u);
+    ExpectMessage(1,
+                  Ansi("移行が完了しました\r\n移行内容がログ ") + kTarget +
+                      Ansi("\\tarvex.txt に保存されています\r\n\r\n移行元ファイルのうち 6 "
+                           "個は削除できなかったため，元の場所に残っています(ログを参照して下さい)"),
+                  Ansi("移行の完了"), 0x40);
     EXPECT_EQ(terminated, 1);
 }
 
-TEST_F(MigrationRunTest, NoRowsStillPreparesTheListAndLogs)
+// Some originals went and one stayed: the log tells them apart.
+TEST_F(MigrationRunTest, APartialDeleteListsWhatWentAndWhatStayedApart)
 {
-    rows.clear();
-    MakeHostDirs(Host(kTarget));
-    dialogs.messageAnswers = {IDYES, IDOK};
-    RunMigration(Request());
-    EXPECT_EQ(Read(kTarget + "\\_pelmor.prj"), ListFileHeader + "\r\n");
-    EXPECT_EQ(Read(kTarget + "\\tarvex.txt"), Fixture("log-no-rows.txt"));
-    EXPECT_EQ(terminated, 1);
+    struct TKeepOne : public TFileOperation {
+        std::string keep;
+        int PerformOperation(std::uint32_t func, const AnsiString& from, const AnsiString& to) override
+        {
+            // Edited after its copy: it must stay.
+            if (func == FO_DELETE)
+                WriteHostFile(keep, "edited after the copy");
+            return TFileOperation::PerformOperation(func, from, to);
+        }
+    } operation;
+    operation.keep = Host(kOrigin + "a.log");
+    operation.SetOptions(floOpe.Options());
+    dialogs.messageAnswers = {IDYES, IDOK, IDOK};
+    dialogs.makeDirAnswers = {true};
+    TMigrationRequest request = Request(true);
+    request.floOpe = &operation;
+    RunMigration(request);
+
+    const std::string log = Read(kTarget + "\\tarvex.txt");
+    const std::string went = Ansi("以下のファイルを削除しました。\r\n\r\n") + kOrigin + "a.prj\r\n\r\n" + kOrigin +
+                             "a.upd\r\n\r\n" + kOrigin + Ansi("表.prj") + "\r\n\r\n";
+    const std::string stayed =
+        Ansi("以下のファイルは削除できなかったため，元の場所に残っています。\r\n\r\n") + kOrigin + "a.log\r\n\r\n";
+    EXPECT_NE(log.find(went), std::string::npos) << AnsiToUtf8Lenient(log);
+    EXPECT_NE(log.find(stayed), std::string::npos) << AnsiToUtf8Lenient(log);
+    EXPECT_EQ(Read(kOrigin + "a.log"), "edited after the copy");
+    ASSERT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_NE(dialogs.messages[1].text.find(kOrigin + "a.log"), std::string::npos) << "the user is told which file";
+    EXPECT_NE(dialogs.messages[2].text.find(Ansi("1 個は削除できなかった")), std::string::npos);
 }
+
+// A run that finds nothing to copy (no rows, or the originals already gone
+// to the trash by an earlier run) says so and writes nothing: the list and
+// the last log stay as they were.
+struct TNothingCase {
+    const char* name;
+    friend void PrintTo(const TNothingCase& c, std::ostream* os) { *os << c.name; }
+    bool earlierRun;   // a run with the delete ticked went before; otherwise no rows
+};
+
+class NothingToMigrateTest : public MigrationRunTest, public testing::WithParamInterface<TNothingCase> {};
+
+TEST_P(NothingToMigrateTest, SaysSoAndChangesNothing)
+{
+    if (GetParam().earlierRun) {
+        dialogs.messageAnswers = {IDYES, IDOK};
+        dialogs.makeDirAnswers = {true};
+        RunMigration(Request(true));
+        ASSERT_EQ(terminated, 1);
+        dialogs.messages.clear();
+        terminated = 0;
+    } else {
+        rows.clear();
+        MakeHostDirs(Host(kTarget));
+    }
+    const std::string list = Exists(kTarget + "\\_pelmor.prj") ? Read(kTarget + "\\_pelmor.prj") : "";
+    const std::string log = Exists(kTarget + "\\tarvex.txt") ? Read(kTarget + "\\tarvex.txt") : "";
+
+    dialogs.messageAnswers = {IDYES, IDOK};
+    RunMigration(Request(true));
+
+    ExpectMessage(1,
+                  Ansi("移行するデータがありませんでした\r\n移行元のプロジェクトファイルも，その関連ファイルも見つかりません"
+                       "\r\n\r\n何も変更していません"),
+                  Ansi("移行の完了"), 0x40);
+    EXPECT_EQ(terminated, 0) << "the wizard stays on its page";
+    EXPECT_EQ(Exists(kTarget + "\\_pelmor.prj") ? Read(kTarget + "\\_pelmor.prj") : "", list);
+    EXPECT_EQ(Exists(kTarget + "\\tarvex.txt") ? Read(kTarget + "\\tarvex.txt") : "", log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NothingToMigrateTest,
+                         testing::Values(TNothingCase {"NoRows", false}, TNothingCase {"OriginalsAlreadyInTheTrash", true}),
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 // Stands for whatever takes the target folder away while the originals are
 // being deleted.
@@ -178,14 +252,6 @@ TEST_F(MigrationRunTest, AMissingTargetFolderGivesNoLogButStillEnds)
     ExpectMessage(1, Ansi("移行が正常に完了していないか，移行するデータがありませんでした"), Ansi("移行の完了"), 0x40);
     EXPECT_FALSE(Exists(kTarget));
     EXPECT_EQ(terminated, 1);
-}
-
-TEST_F(MigrationRunTest, AListThatCannotBeCreatedRaisesTheCreateError)
-{
-    rows.clear();   // nothing copied, so nothing creates the target folder
-    dialogs.messageAnswers = {IDYES};
-    EXPECT_THROW(RunMigration(Request()), EFCreateError);
-    EXPECT_EQ(terminated, 0);
 }
 
 TEST_F(MigrationRunTest, AnsweringNoChangesNothing)
@@ -226,31 +292,79 @@ TEST_F(MigrationRunTest, ACopyAbortShowsTheErrorAndKeepsTheFailedPlan)
     EXPECT_EQ(terminated, 1);
 }
 
-TEST_F(MigrationRunTest, ARegistrationErrorLeavesTheCopiesAndDoesNotEnd)
+// Runs a step of its own after the copy or before the delete: whatever
+// changes the target folder once the check of the plan has passed.
+class TMeddlingOperation : public TFileOperation {
+public:
+    std::function<void()> afterCopy;
+    std::function<void()> beforeDelete;
+    int PerformOperation(std::uint32_t func, const AnsiString& from, const AnsiString& to) override
+    {
+        if (func == FO_DELETE && beforeDelete)
+            beforeDelete();
+        const int result = TFileOperation::PerformOperation(func, from, to);
+        if (func == FO_COPY && afterCopy)
+            afterCopy();
+        return result;
+    }
+};
+
+// The list turns read-only, or its folder does, after the copies: the
+// registration raises the write or create error, the copies stay, nothing
+// is deleted and the wizard stays.
+struct TRegistrationErrorCase {
+    const char* name;
+    friend void PrintTo(const TRegistrationErrorCase& c, std::ostream* os) { *os << c.name; }
+    bool listThere;   // made read-only; otherwise the folder is
+};
+
+class RegistrationErrorTest : public MigrationRunTest, public testing::WithParamInterface<TRegistrationErrorCase> {};
+
+TEST_P(RegistrationErrorTest, LeavesTheCopiesAndDoesNotEnd)
 {
     MakeHostDirs(Host(kTarget));
-    Put(kTarget + "\\_pelmor.prj", "[Lists]\r\n");
-    chmod(Host(kTarget + "\\_pelmor.prj").c_str(), 0444);
+    if (GetParam().listThere)
+        Put(kTarget + "\\_pelmor.prj", "[Lists]\r\n");
+    TMeddlingOperation operation;
+    operation.SetOptions(floOpe.Options());
+    operation.afterCopy = [&] {
+        ::chmod(Host(GetParam().listThere ? kTarget + "\\_pelmor.prj" : kTarget).c_str(), 0555);
+    };
     dialogs.messageAnswers = {IDYES};
+    TMigrationRequest request = Request(true);
+    request.floOpe = &operation;
     try {
-        RunMigration(Request(true));
-        FAIL() << "no error";
+        RunMigration(request);
+        ADD_FAILURE() << "no error";
     } catch (const EIniFileException& e) {
+        EXPECT_TRUE(GetParam().listThere);
         EXPECT_EQ(std::string(e.what()), kTarget + "\\_pelmor.prj" + Ansi(" に書き込めません"));
+    } catch (const EFCreateError&) {
+        EXPECT_FALSE(GetParam().listThere);
     }
+    ::chmod(Host(kTarget).c_str(), 0755);
     EXPECT_EQ(terminated, 0);
     EXPECT_TRUE(Exists(kTarget + "\\a.prj"));
     EXPECT_TRUE(Exists(kOrigin + "a.prj"));   // nothing deleted
     EXPECT_FALSE(Exists(kTarget + "\\tarvex.txt"));
 }
 
+INSTANTIATE_TEST_SUITE_P(Cases, RegistrationErrorTest,
+                         testing::Values(TRegistrationErrorCase {"ReadOnlyList", true},
+                                         TRegistrationErrorCase {"ReadOnlyFolder", false}),
+                         [](const auto& tested) { return std::string(tested.param.name); });
+
 TEST_F(MigrationRunTest, ALogThatCannotBeSavedKeepsTheDeletionsDone)
 {
     MakeHostDirs(Host(kTarget));
     Put(kTarget + "\\tarvex.txt", "old log");
-    chmod(Host(kTarget + "\\tarvex.txt").c_str(), 0444);
+    TMeddlingOperation operation;
+    operation.SetOptions(floOpe.Options());
+    operation.beforeDelete = [&] { ::chmod(Host(kTarget + "\\tarvex.txt").c_str(), 0444); };
     dialogs.messageAnswers = {IDYES};
-    EXPECT_THROW(RunMigration(Request(true)), EFCreateError);
+    TMigrationRequest request = Request(true);
+    request.floOpe = &operation;
+    EXPECT_THROW(RunMigration(request), EFCreateError);
     EXPECT_EQ(terminated, 0);
     EXPECT_FALSE(Exists(kOrigin + "a.prj"));
     EXPECT_EQ(Read(kTarget + "\\tarvex.txt"), "old log");
@@ -262,7 +376,6 @@ class TargetSpellingTest : public MigrationRunTest, public testing::WithParamInt
 TEST_P(TargetSpellingTest, ATrailingDelimiterMakesNoDifference)
 {
     MakeHostDirs(Host(kTarget));
-    rows.clear();
     dialogs.messageAnswers = {IDYES, IDOK};
     RunMigration(Request(false, kTarget + GetParam()));
     ExpectMessage(1, Ansi("移行が完了しました\r\n移行内容がログ ") + kTarget + Ansi("\\tarvex.txt に保存されています"),
