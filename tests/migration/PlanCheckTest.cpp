@@ -344,8 +344,17 @@ TEST_F(PlanCheckTest, ACopyLargerThanTheFreeSpaceIsRefusedNamingBothAmounts)
     if (::truncate(Host("C:\\Old\\a.log").c_str(), static_cast<off_t>(size)) != 0)
         GTEST_SKIP() << "this file system takes no file that large";
     const auto before = Snapshot();
-
-    Finish(Rows());
+    // Were the check to let it through, the copy would fill the disk: an
+    // operation that copies nothing stands in for the shell's.
+    struct TNoCopy : public TFileOperation {
+        int PerformOperation(std::uint32_t func, const AnsiString& from, const AnsiString& to) override
+        {
+            return func == FO_COPY ? 1 : TFileOperation::PerformOperation(func, from, to);
+        }
+    } noCopy;
+    noCopy.SetOptions(floOpe.Options());
+    dialogs.messageAnswers = {IDYES, IDOK};
+    RunMigration({Rows(), kTarget, true, &noCopy, kWindow, [this] { ++terminated; }});
 
     ExpectRefused(Ansi("空き領域の不足"), {kTarget, Ansi("必要な空き領域: "), Ansi("現在の空き領域: ")}, before);
     ASSERT_EQ(dialogs.messages.size(), 2u);
