@@ -189,6 +189,32 @@ TEST_F(MigrationSafetyTest, OneProjectUnderSeveralSpellingsIsMigratedOnce)
                              {"a.prj", "[Project]\r\nName=A\r\n"}, {"a.log", "log"}, {"b.prj", "[Project]\r\nName=B\r\n"}}));
 }
 
+// A row left out as the same project file as an earlier row (a hard link
+// under another name) keeps the sibling files that lie only beside it:
+// they go with the row kept, under their own names.
+TEST_F(MigrationSafetyTest, ASpellingLeftOutKeepsItsOwnSiblingFiles)
+{
+    Put("C:\\Old\\a.prj", "[Project]\r\nName=A\r\n");
+    Put("C:\\Old\\a.log", "log of a");
+    fs::create_hard_link(Host("C:\\Old\\a.prj"), Host("C:\\Old\\b.prj"));
+    Put("C:\\Old\\b.log", "log beside b only");
+    Put("C:\\Old\\b.tat", "times beside b only");
+    Finish({Row("C:\\Old\\a.prj"), Row("C:\\Old\\b.prj")}, true);
+
+    ASSERT_EQ(terminated, 1);
+    EXPECT_EQ(Read(kTarget + "\\b.log"), "log beside b only");
+    EXPECT_EQ(Read(kTarget + "\\b.tat"), "times beside b only");
+    std::vector<AnsiString> keys;
+    TIniFile(kTarget + "\\_pelmor.prj").ReadSection(ListsSection, keys);
+    EXPECT_EQ(keys, std::vector<AnsiString> {kTarget + "\\a.prj"});
+    const std::string log = Read(kTarget + "\\tarvex.txt");
+    EXPECT_NE(log.find("C:\\Old\\b.log\r\n -> " + kTarget + "\\b.log\r\n"), std::string::npos);
+    EXPECT_EQ(Trashed(), (std::map<std::string, std::string> {{"a.prj", "[Project]\r\nName=A\r\n"},
+                                                               {"a.log", "log of a"},
+                                                               {"b.log", "log beside b only"},
+                                                               {"b.tat", "times beside b only"}}));
+}
+
 // Two projects of one folder whose names differ only in their extension
 // share their sibling files: the same file to the same target, once.
 TEST_F(MigrationSafetyTest, ASiblingSharedByTwoRowsIsCopiedOnce)
