@@ -1,6 +1,7 @@
 // A migration end to end on 1,000 projects, each with four sibling files of
-// 20 KiB: the time of each step (plan, copy, registration, delete, log) and
-// of the whole run, and cp's time for the same files beside the copy.
+// 20 KiB: the time of each step (plan and its check, copy, registration,
+// delete, log) and of the whole run, and cp's time for the same files
+// beside the copy.
 // Confirmations are answered yes by a dialog seam that shows nothing.
 //
 // The rows are those the wizard would show for the 1,000 projects. A list
@@ -9,6 +10,9 @@
 // planning of the copies; BuildMigrationPlan on the list file is timed too.
 
 #include "migration/MigrationRun.h"
+#include "migration/PlanCheck.h"
+#include "migration/TargetFolderLock.h"
+#include "platform/CopyRecord.h"
 #include "platform/HostCalls.h"
 #include "support/TempPrefix.h"
 #include "support/ThrowawayHome.h"
@@ -77,9 +81,11 @@ double Seconds(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-// Arg 1: as the wizard runs, copies, list and log flushed to disk before
-// the originals go and before the run reports; arg 0: without the flushes,
-// to show what they cost.
+// flush:1: as the wizard runs, copies, list and log flushed to disk before
+// the originals go and before the run reports; flush:0: without the
+// flushes, to show what they cost. check:1: as the wizard runs, the target
+// folder locked and the whole plan checked before the first copy; check:0:
+// only the copies worked out, to show what the check costs.
 void BM_MigrationSteps(benchmark::State& state)
 {
     FreshThrowawayHome();
@@ -87,6 +93,7 @@ void BM_MigrationSteps(benchmark::State& state)
     std::optional<hostfile_testing::TScopedNoFlush> noFlush;
     if (state.range(0) == 0)
         noFlush.emplace();
+    const bool checked = state.range(1) == 1;
     for (auto _ : state) {
         state.PauseTiming();
         TTempPrefix prefix;
@@ -114,10 +121,22 @@ void BM_MigrationSteps(benchmark::State& state)
         const auto t0 = Clock::now();
         const auto listed = BuildMigrationPlan(kOrigin + "_pelmor.prj", kTarget);
         const auto tList = Clock::now();
-        const TMigrationCopies copies = PlanMigrationCopies(rows, kTarget);
-        if (copies.refusal)
-            state.SkipWithError("plan refused");
+        TTargetFolderLock lock;
+        TMigrationCopies copies;
+        if (checked) {
+            if (lock.Take(kTarget))
+                state.SkipWithError("target folder locked");
+            TPlanCheck check = CheckMigrationPlan(rows, kTarget);
+            if (check.problem)
+                state.SkipWithError("plan refused");
+            copies = std::move(check.copies);
+        } else {
+            copies = PlanMigrationCopies(rows, kTarget);
+            if (copies.refusal)
+                state.SkipWithError("plan refused");
+        }
         PlanCopies(copies.pairs, floOpe);
+        const shellop::TScopedCopyRecord copied;
         const auto t1 = Clock::now();
         if (floOpe.CopyFiles() != 0)
             state.SkipWithError("copy aborted");
@@ -146,9 +165,10 @@ void BM_MigrationSteps(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MigrationSteps)
-    ->ArgName("flush")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"flush", "check"})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->Repetitions(3)
