@@ -56,7 +56,11 @@ private:
 
 constexpr int kProjects = 1000;
 const AnsiString kOrigin = "C:\\Program Files\\Pelmor\\";
-const AnsiString kTarget = "C:\\users\\u\\AppData\\Roaming\\Pelmor";
+// Short names and a short target folder: Pelmor reads the keys of its
+// list through 16,384 bytes, and 1,000 keys such as C:\P\p0000.prj (15
+// bytes with their zero byte) are as many as fit. A run with longer keys
+// is refused before its first copy.
+const AnsiString kTarget = "C:\\P";
 
 void MakeInstallation(const TTempPrefix& prefix)
 {
@@ -64,7 +68,7 @@ void MakeInstallation(const TTempPrefix& prefix)
     const std::string sibling(20 << 10, 's');
     for (int i = 0; i < kProjects; ++i) {
         char name[32];
-        std::snprintf(name, sizeof name, "project%04d", i);
+        std::snprintf(name, sizeof name, "p%04d", i);
         const std::string base = prefix.HostOfC("C:\\Program Files\\Pelmor\\") + name;
         WriteHostFile(base + ".prj", "[Project]\r\nName=" + std::string(name) +
                                          "\r\nFirstCreatedDate=38353.5\r\nDestination=D:\\Backup\r\n"
@@ -103,7 +107,7 @@ void BM_MigrationSteps(benchmark::State& state)
 
         // cp on the same files, for scale.
         const std::string cpTarget = prefix.DriveC() + "/cp-target";
-        const std::string command = "cp -p '" + prefix.DriveC() + "/Program Files/Pelmor/'project* '" + cpTarget + "/'";
+        const std::string command = "cp -p '" + prefix.DriveC() + "/Program Files/Pelmor/'p0* '" + cpTarget + "/'";
         fs::create_directories(cpTarget);
         const auto cpStart = Clock::now();
         if (std::system(command.c_str()) != 0)
@@ -115,7 +119,7 @@ void BM_MigrationSteps(benchmark::State& state)
         MigrationPlan rows;
         for (int i = 0; i < kProjects; ++i) {
             char name[32];
-            std::snprintf(name, sizeof name, "\\project%04d.prj", i);
+            std::snprintf(name, sizeof name, "\\p%04d.prj", i);
             rows.push_back({kOrigin + (name + 1), kTarget + name});
         }
         const auto t0 = Clock::now();

@@ -33,6 +33,7 @@ AnsiString NamesNothing()
 // One target folder of the plan, as the checks found it.
 struct TFolder {
     AnsiString windows;
+    bool exists = false;        // else it is to be made, and nothing stands in it yet
     hostfile::TSpace space;
     bool spaceKnown = false;
     std::uint64_t needed = 0;   // bytes this plan writes there
@@ -75,14 +76,16 @@ public:
     {
         for (std::size_t i = 0; i < check_.copies.pairs.size(); ++i) {
             const TCopyPair& pair = check_.copies.pairs[i];
-            if (auto problem = File(pair.target))
-                return problem;
-            folders_[FoldAnsiCase(ExtractFilePath(pair.target))].needed +=
-                RoundUp(sizes_[i], folders_[FoldAnsiCase(ExtractFilePath(pair.target))].space.blockSize);
+            TFolder& folder = folders_[FoldAnsiCase(ExtractFilePath(pair.target))];
+            if (folder.exists)
+                if (auto problem = File(pair.target))
+                    return problem;
+            folder.needed += RoundUp(sizes_[i], folder.space.blockSize);
         }
-        for (const AnsiString& own : {TargetListFile(targetFolder_), TargetLogFile(targetFolder_)})
-            if (auto problem = File(own))
-                return problem;
+        if (folders_[FoldAnsiCase(AdjustTrailingDelimiter(targetFolder_, true, '\\'))].exists)
+            for (const AnsiString& own : {TargetListFile(targetFolder_), TargetLogFile(targetFolder_)})
+                if (auto problem = File(own))
+                    return problem;
         return std::nullopt;
     }
 
@@ -183,10 +186,11 @@ private:
                     windows, Ansi("途中に同じ名前のファイル(または行き先のないリンク)があります。"));
             return TargetFolderUncreatable(windows, FileErrorReason(nearest.Error().code));
         }
+        folder.exists = *nearest == *host;
         if (const auto may = hostfile::MayCreateIn(*nearest); !may) {
             if (may.Error().code == EROFS)
                 return ReadOnlyFileSystem(windows);
-            if (*nearest == *host)
+            if (folder.exists)
                 return TargetNotWritable(windows, FileErrorReason(may.Error().code));
             return TargetFolderUncreatable(windows, FileErrorReason(may.Error().code));
         }
