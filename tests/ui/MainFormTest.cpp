@@ -1,6 +1,7 @@
 #include "ui/Main.h"
 
 #include "support/ManualClock.h"
+#include "platform/HostCalls.h"
 #include "platform/WinPath.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempPrefix.h"
@@ -786,7 +787,7 @@ TEST_F(MainWindow, DecliningTheConfirmationKeepsPageThreeAsItWas)
     EXPECT_FALSE(HostExists(prefix.HostOfC(target + "_pelmor.prj")));
 }
 
-TEST_F(MainWindow, AFailedCopyKeepsPageThreeAndCancelStillAsks)
+TEST_F(MainWindow, ARefusedFinishKeepsPageThreeAndCancelStillAsks)
 {
     Show();
     Next();
@@ -796,12 +797,13 @@ TEST_F(MainWindow, AFailedCopyKeepsPageThreeAndCancelStillAsks)
     Next();
     const auto rows = Rows();
 
-    // The copy's own error box, then the run's.
-    dialogs.messageAnswers = {IDYES, IDOK, IDOK};
+    // The check of the plan finds the folder unmakeable before any copy.
+    dialogs.messageAnswers = {IDYES, IDOK};
     const int result = RunUntilExit([&] { Click(form->KWizard1->ButtonFinish()); });
     EXPECT_EQ(result, kNotEnded);
-    ASSERT_EQ(dialogs.messages.size(), 3u);
-    EXPECT_EQ(U8(dialogs.messages.back().caption), "コピーエラー");
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(U8(dialogs.messages.back().caption), "書き込みエラー");
+    EXPECT_NE(U8(dialogs.messages.back().text).find("Q:\\no drive"), std::string::npos);
     EXPECT_EQ(Active(), form->KWizardInteriorPage3);
     EXPECT_EQ(Rows(), rows);
 
@@ -814,29 +816,34 @@ TEST_F(MainWindow, AFailedCopyKeepsPageThreeAndCancelStillAsks)
     EXPECT_EQ(Rows(), rows);
 }
 
-// An error raised inside the run (here: the target "folder" is a file, so
-// its list file cannot be made) is shown, and the wizard goes on.
+// An error raised inside the run (here: the disk fails the target list's
+// first write, after the copies) is shown, and the wizard goes on.
 TEST_F(MainWindow, AnErrorInsideTheRunIsShownAndTheWizardGoesOn)
 {
     SetApplicationTitle(Ansi("Pelmor v1.70 移行ツール"));
-    Put("C:\\Empty\\_pelmor.prj", kHeader + "[Lists]\r\n");
-    Put("C:\\blocker", "a file, not a folder");
     Show();
     Next();
     Click(form->chkChangeLocation);
-    form->edtTarget->setText(QStringLiteral("C:\\blocker"));
-    form->edtOriginFile->setText(QStringLiteral("C:\\Empty\\_pelmor.prj"));
+    form->edtTarget->setText(QStringLiteral("C:\\Failing"));
+    form->edtOriginFile->setText(QString::fromStdString(kList));
     Next();
     ASSERT_EQ(Active(), form->KWizardInteriorPage3);
 
     dialogs.messageAnswers = {IDYES, IDOK};
-    const int result = RunUntilExit([&] { Click(form->KWizard1->ButtonFinish()); });
-    EXPECT_EQ(result, kNotEnded) << "an error is no reason to end";
+    dialogs.makeDirAnswers = {true};
+    {
+        const hostfile_testing::TScopedFaults failing([](hostfile::sys::TCall call, const char* path) {
+            const bool places = call == hostfile::sys::TCall::Link || call == hostfile::sys::TCall::Rename;
+            return places && std::string(path).find("_pelmor.prj") != std::string::npos ? EIO : 0;
+        });
+        const int result = RunUntilExit([&] { Click(form->KWizard1->ButtonFinish()); });
+        EXPECT_EQ(result, kNotEnded) << "an error is no reason to end";
+    }
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[1].owner, form->Handle());
     EXPECT_EQ(dialogs.messages[1].style, MB_OK | MB_ICONERROR);
     EXPECT_EQ(U8(dialogs.messages[1].caption), "Pelmor v1.70 移行ツール");
-    EXPECT_NE(U8(dialogs.messages[1].text).find("C:\\blocker\\_pelmor.prj"), std::string::npos)
+    EXPECT_NE(U8(dialogs.messages[1].text).find("C:\\Failing\\_pelmor.prj"), std::string::npos)
         << U8(dialogs.messages[1].text);
     EXPECT_EQ(Active(), form->KWizardInteriorPage3);
 
