@@ -191,8 +191,9 @@ void RunMigration(const TMigrationRequest& request)
                            MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
 
-    // Held until the run is over: no other migration writes into the target
-    // folder meanwhile, and registration relies on that.
+    // Held until the run has written its last file (the log): no other
+    // migration writes into the target folder meanwhile, and registration
+    // relies on that.
     TTargetFolderLock lock;
     if (const auto busy = lock.Take(request.targetFolder)) {
         Show(request.owner, *busy);
