@@ -127,13 +127,26 @@ void BM_MigrationSteps(benchmark::State& state)
         const auto tList = Clock::now();
         TTargetFolderLock lock;
         TMigrationCopies copies;
+        Clock::duration aside {};   // timed for the counters, outside the run
+        double checkSeconds = 0;
         if (checked) {
+            const auto c0 = Clock::now();
             if (lock.Take(kTarget))
                 state.SkipWithError("target folder locked");
             TPlanCheck check = CheckMigrationPlan(rows, kTarget);
             if (check.problem)
                 state.SkipWithError("plan refused");
             copies = std::move(check.copies);
+            // What the check adds to working out the copies, which a run
+            // without it does too: the same plan once more, on its own.
+            // Its files are fresh in the caches by now, so this rather
+            // overstates the check's share.
+            const auto c1 = Clock::now();
+            state.PauseTiming();
+            const TMigrationCopies alone = PlanMigrationCopies(rows, kTarget);
+            state.ResumeTiming();
+            aside = Clock::now() - c1;
+            checkSeconds = Seconds(c1 - c0) - Seconds(aside);
         } else {
             copies = PlanMigrationCopies(rows, kTarget);
             if (copies.refusal)
@@ -154,14 +167,19 @@ void BM_MigrationSteps(benchmark::State& state)
 
         state.counters["list_rows"] = static_cast<double>(listed->size());
         state.counters["list_s"] = Seconds(tList - t0);
-        state.counters["plan_s"] = Seconds(t1 - tList);
+        state.counters["plan_s"] = Seconds(t1 - tList - aside);
         state.counters["copy_s"] = Seconds(t2 - t1);
         state.counters["cp_s"] = cpSeconds;
         state.counters["copy_vs_cp"] = Seconds(t2 - t1) / cpSeconds;
         state.counters["register_s"] = Seconds(t3 - t2);
         state.counters["delete_s"] = Seconds(t4 - t3);
         state.counters["log_s"] = Seconds(t5 - t4);
-        state.counters["total_s"] = Seconds(t5 - t0);
+        const double total = Seconds(t5 - t0 - aside);
+        state.counters["total_s"] = total;
+        if (checked) {
+            state.counters["check_s"] = checkSeconds;
+            state.counters["run_vs_unchecked"] = total / (total - checkSeconds);
+        }
         state.counters["files"] = floOpe.FromFiles().Count();
         state.PauseTiming();
         FreshThrowawayHome();   // empty the trash before the prefix goes
