@@ -7,7 +7,11 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-de
           libbenchmark-dev libcli11-dev nlohmann-json3-dev fonts-ipafont-gothic qt6-translations-l10n
           clang libclang-rt-14-dev
           # the install test's checks, and dpkg-shlibdeps for the Debian package
-          desktop-file-utils appstream man-db groff-base librsvg2-bin dpkg-dev)
+          desktop-file-utils appstream man-db groff-base librsvg2-bin dpkg-dev
+          # the Windows build and its tests: the cross-compiler, GoogleTest's
+          # sources, Wine, and the Japanese locale under which Wine's ANSI
+          # code page is 932
+          g++-mingw-w64-x86-64-posix googletest wine wine64 locales)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -15,10 +19,19 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-echo "Installing: ${missing[*]}"
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Wine takes its ANSI code page from the locale: 932 only under ja_JP.
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
+  echo "Generating the ja_JP.UTF-8 locale"
+  $sudo sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+  $sudo locale-gen >/dev/null
+fi

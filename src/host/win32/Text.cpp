@@ -1,0 +1,50 @@
+#include "host/HostText.h"
+
+#include "host/win32/Win32.h"
+
+#include <windows.h>
+
+// Code page 932 by number, never CP_ACP: the files are Shift-JIS on an
+// English Windows too.
+namespace hostfile {
+
+namespace {
+
+constexpr UINT kShiftJis = 932;
+
+} // namespace
+
+std::optional<std::string> Cp932ToUtf8(std::string_view cp932)
+{
+    if (cp932.empty())
+        return std::string();
+    const int size = static_cast<int>(cp932.size());
+    const int length = ::MultiByteToWideChar(kShiftJis, MB_ERR_INVALID_CHARS, cp932.data(), size, nullptr, 0);
+    if (length <= 0)
+        return std::nullopt;
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(kShiftJis, MB_ERR_INVALID_CHARS, cp932.data(), size, wide.data(), length);
+    return win32::Utf8(wide);
+}
+
+std::optional<std::string> Utf8ToCp932(std::string_view utf8)
+{
+    const auto wide = win32::Wide(utf8);
+    if (!wide)
+        return std::nullopt;
+    if (wide->empty())
+        return std::string();
+    const int size = static_cast<int>(wide->size());
+    BOOL lossy = FALSE;
+    const int length =
+        ::WideCharToMultiByte(kShiftJis, WC_NO_BEST_FIT_CHARS, wide->data(), size, nullptr, 0, nullptr, &lossy);
+    if (length <= 0 || lossy)
+        return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(kShiftJis, WC_NO_BEST_FIT_CHARS, wide->data(), size, bytes.data(), length, nullptr, &lossy);
+    if (lossy)
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace hostfile
