@@ -47,8 +47,29 @@ TTempFile::TTempFile(TTempFile&& other) noexcept : file_(std::move(other.file_))
 TTempFile::~TTempFile()
 {
     file_.Reset();
-    if (!path_.Empty())
-        ::DeleteFileW(SystemPath(path_).c_str());
+    if (!path_.Empty()) {
+        const std::wstring system = SystemPath(path_);
+        ::SetFileAttributesW(system.c_str(), FILE_ATTRIBUTE_NORMAL);   // a copy of a read-only file is one
+        ::DeleteFileW(system.c_str());
+    }
+}
+
+TStatus TTempFile::TakeAttributesOf(const THostPath& other)
+{
+    const DWORD attributes = ::GetFileAttributesW(SystemPath(other).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return LastError(other);
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE
+                            | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if ((attributes & kKept) == 0)
+        return {};
+    FILE_BASIC_INFO basic {};
+    basic.FileAttributes = attributes & kKept;
+    if (const int code = sys::InjectedFault(sys::TCall::Chmod, path_.CStr()); code != 0)
+        return TError {code, path_};
+    if (!::SetFileInformationByHandle(file_.Get(), FileBasicInfo, &basic, sizeof basic))
+        return LastError(path_);
+    return {};
 }
 
 TStatus TTempFile::Write(std::string_view bytes)
@@ -152,6 +173,11 @@ TResult<TFileStatus> ReplaceWith(const TReplaceTarget& target, std::initializer_
     auto temp = win32::TTempFile::Beside(target.path);
     if (!temp)
         return temp.Error();
+    // The replaced file's attributes (hidden, system...) go to its successor
+    // first: ReplaceFileW keeps them on Windows, but not every system does.
+    if (target.exists)
+        if (auto marked = temp->TakeAttributesOf(target.path); !marked)
+            return marked.Error();
     for (const std::string_view piece : pieces)
         if (auto written = temp->Write(piece); !written)
             return TError {written.Error().code, target.path};
@@ -242,10 +268,12 @@ TStatus Flush(const std::vector<THostPath>& paths)
 }
 
 // The lock is an open of the folder itself, with sharing that only other
-// locks conflict with: an exclusive one holds the right to delete the folder
-// and shares it with no one; a shared one reads it and does not share that
-// right. Ordinary opens share everything, so they never notice; nothing is
-// written, and the system lets go when the process ends.
+// locks conflict with: an exclusive one holds the right to add to the
+// folder and shares only reading; a shared one reads it and shares only
+// reading. A listing reads the folder and shares reading and writing, and
+// the looks and file changes of a run open no folder for its data, so
+// neither notices; nothing is written, and the system lets go when the
+// process ends.
 struct TFolderLock::THeld {
     THandle folder;
 };
@@ -254,8 +282,8 @@ TResult<TFolderLock> TFolderLock::Try(const THostPath& folder, TMode mode)
 {
     if (const int code = sys::InjectedFault(sys::TCall::Lock, folder.CStr()); code != 0)
         return TError {code, folder};
-    const DWORD access = mode == TMode::Exclusive ? DELETE | FILE_READ_ATTRIBUTES : FILE_LIST_DIRECTORY;
-    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    const DWORD access = mode == TMode::Exclusive ? FILE_ADD_FILE : FILE_LIST_DIRECTORY;
+    const DWORD share = FILE_SHARE_READ | (mode == TMode::Exclusive ? FILE_SHARE_DELETE : 0);
     THandle handle(::CreateFileW(SystemPath(folder).c_str(), access, share, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle.Valid()) {

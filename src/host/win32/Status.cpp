@@ -230,15 +230,8 @@ TStatus MayCreateIn(const THostPath& folder)
         return may;
     if (auto refused = win32::RefuseLinksInProfile(folder); !refused)
         return refused;
-    // Opened for adding files and folders: the folder's access list decides,
-    // for the administrator too.
-    const std::wstring system = SystemPath(folder);
-    win32::THandle handle(::CreateFileW(system.c_str(), FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                        nullptr));
-    if (!handle.Valid())
-        return LastError(folder);
+    if (auto granted = win32::MayAddTo(folder); !granted)
+        return granted;
     auto space = SpaceAt(folder);
     if (space && space->readOnly)
         return TError {EROFS, folder};
@@ -287,6 +280,44 @@ TResult<TSpace> SpaceAt(const THostPath& folder)
 }
 
 namespace win32 {
+
+// Asked of the folder's access list for this process's token, without
+// opening the folder for writing: a migration asks this of a folder that
+// its own lock holds.
+TStatus MayAddTo(const THostPath& folder)
+{
+    const std::wstring system = SystemPath(folder);
+    constexpr SECURITY_INFORMATION kWhat = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION
+                                           | DACL_SECURITY_INFORMATION;
+    DWORD size = 0;
+    ::GetFileSecurityW(system.c_str(), kWhat, nullptr, 0, &size);
+    if (size == 0)
+        return LastError(folder);
+    std::string descriptor(size, '\0');
+    if (!::GetFileSecurityW(system.c_str(), kWhat, descriptor.data(), size, &size))
+        return LastError(folder);
+    HANDLE process = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process))
+        return LastError(folder);
+    const THandle processToken(process);
+    HANDLE impersonation = nullptr;
+    if (!::DuplicateToken(process, SecurityImpersonation, &impersonation))
+        return LastError(folder);
+    const THandle token(impersonation);
+    GENERIC_MAPPING mapping {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+    DWORD wanted = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY;
+    ::MapGenericMask(&wanted, &mapping);
+    PRIVILEGE_SET privileges {};
+    DWORD privilegesSize = sizeof privileges;
+    DWORD granted = 0;
+    BOOL allowed = FALSE;
+    if (!::AccessCheck(descriptor.data(), impersonation, wanted, &mapping, &privileges, &privilegesSize, &granted,
+                       &allowed))
+        return LastError(folder);
+    if (!allowed)
+        return TError {EACCES, folder};
+    return {};
+}
 
 const std::wstring& ProfilesFolder()
 {

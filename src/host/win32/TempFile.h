@@ -23,6 +23,8 @@ public:
     const THostPath& Path() const { return path_; }
 
     TStatus Write(std::string_view bytes);
+    // Gives the file the attributes of other that a replaced file keeps.
+    TStatus TakeAttributesOf(const THostPath& other);
 
     // Puts the file under target. With replace false only while that name
     // is free (EEXIST). keepTarget: a file that is replaced keeps its own

@@ -75,6 +75,10 @@ std::uint64_t FileTimeFromNs(std::int64_t ns);
 // path names. Paths outside the profiles are left to the system.
 TStatus RefuseLinksInProfile(const THostPath& path);
 
+// Whether this process may add files and folders to folder, by its access
+// list.
+TStatus MayAddTo(const THostPath& folder);
+
 // The folder that holds the users' profiles (C:\Users), as a wide path.
 const std::wstring& ProfilesFolder();
 

@@ -259,6 +259,11 @@ TEST(HostLinksWin32, AReparsePointInsideAProfileIsRefused)
     if (!::CreateSymbolicLinkW(link.c_str(), std::filesystem::u8path(elsewhere.Path().Text()).c_str(),
                                SYMBOLIC_LINK_FLAG_DIRECTORY))
         GTEST_SKIP() << "this system makes no symbolic links here";
+    const DWORD attributes = ::GetFileAttributesW(link.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        ::RemoveDirectoryW(link.c_str());
+        GTEST_SKIP() << "this system's symbolic links are no reparse points (Wine 8)";
+    }
     const THostPath through = temp / "Pelmor\\victim.prj";
     EXPECT_EQ(hostfile::ReadWholeFile(through, 100).Error().code, ELOOP);
     EXPECT_EQ(hostfile::PrepareReplace(through).Error().code, ELOOP);
@@ -284,7 +289,8 @@ TEST(HostTrashWin32, TheRecycleBinTakesTheFile)
     ASSERT_TRUE(b);
     ASSERT_TRUE(batch.FlushRecords());
     // One put in the prepared one's place stays.
-    ASSERT_TRUE(hostfile::Remove(temp / "b.prj"));
+    ASSERT_TRUE(::MoveFileW(std::filesystem::u8path((temp / "b.prj").Text()).c_str(),
+                            std::filesystem::u8path((temp / "b.old").Text()).c_str()));
     WriteWinFile(temp / "b.prj", "other");
     EXPECT_TRUE(batch.Move(*a));
     EXPECT_EQ(batch.Move(*b).Error().code, hostfile::kCopyMismatch);
@@ -303,7 +309,13 @@ TEST(HostShellWin32, TheUsersFolders)
     bool mine = false;
     for (const auto& profile : *profiles) {
         EXPECT_NE(profile.name, "Public");
-        mine = mine || appData->Text().rfind(profile.folder.Text() + "\\", 0) == 0;
+        const std::string folder = profile.folder.Text() + "\\";
+        mine = mine || (appData->Text().size() > folder.size()
+                        && ::CompareStringOrdinal(std::filesystem::u8path(appData->Text()).c_str(),
+                                                  static_cast<int>(folder.size()),
+                                                  std::filesystem::u8path(folder).c_str(),
+                                                  static_cast<int>(folder.size()), TRUE)
+                               == CSTR_EQUAL);
     }
     EXPECT_TRUE(mine);
 }
