@@ -32,3 +32,13 @@ cmake -S "$root" -B "$root/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DP
   -DPELMOR_BUILD_BENCH=OFF >/dev/null
 cmake --build "$root/build/sanitize" -j "$jobs"
 ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs"
+
+echo "== Windows build (mingw-w64), tests under Wine"
+# The Wine prefix and its server end with the run, also when it fails.
+trap '"$root/scripts/wine-run.sh" --stop' EXIT
+windows_start=$(date +%s)
+cmake -S "$root" -B "$root/build/windows" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELMOR_WERROR=ON \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DPELMOR_BUILD_TESTS=ON -DPELMOR_BUILD_BENCH=OFF >/dev/null
+cmake --build "$root/build/windows" -j "$jobs"
+ctest --test-dir "$root/build/windows" --output-on-failure -j "$jobs"
+echo "Windows step: $(( $(date +%s) - windows_start )) s"
