@@ -7,7 +7,7 @@
 //
 //   bench_fileop [--benchmark_repetitions=N]   (default 5, in random order)
 
-#include "platform/HostCalls.h"
+#include "host/HostCalls.h"
 #include "platform/ShellFileOperation.h"
 #include "support/TempPrefix.h"
 

@@ -9,11 +9,11 @@
 // hundred keys (as the old program saw them), so the plan step here is the
 // planning of the copies; BuildMigrationPlan on the list file is timed too.
 
+#include "host/HostCalls.h"
 #include "migration/MigrationRun.h"
 #include "migration/PlanCheck.h"
 #include "migration/TargetFolderLock.h"
 #include "platform/CopyRecord.h"
-#include "platform/HostCalls.h"
 #include "support/TempPrefix.h"
 #include "support/ThrowawayHome.h"
 

@@ -6,12 +6,13 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev
           libbenchmark-dev libcli11-dev nlohmann-json3-dev fonts-ipafont-gothic qt6-translations-l10n
           clang libclang-rt-14-dev
+          # the Windows cross-compiler, which checks our headers beside <windows.h>
+          g++-mingw-w64-x86-64-posix
           # the install test's checks, and dpkg-shlibdeps for the Debian package
           desktop-file-utils appstream man-db groff-base librsvg2-bin dpkg-dev
-          # the Windows build and its tests: the cross-compiler, GoogleTest's
-          # sources, Wine, and the Japanese locale under which Wine's ANSI
-          # code page is 932
-          g++-mingw-w64-x86-64-posix googletest wine wine64 locales)
+          # the Windows build and its tests: GoogleTest's sources, Wine, and
+          # the Japanese locale under which Wine's ANSI code page is 932
+          googletest wine wine64 locales)
 
 missing=()
 for p in "${packages[@]}"; do

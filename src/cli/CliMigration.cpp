@@ -3,16 +3,13 @@
 #include "migration/MigrationPlan.h"
 #include "migration/MigrationRun.h"
 #include "migration/NewCtrls.h"
+#include "host/HostStatus.h"
 #include "platform/CopyRecord.h"
+#include "platform/PathResolver.h"
 #include "platform/SysUtils.h"
 #include "platform/WinPath.h"
 #include "store/ZPelmorProject.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -31,18 +28,16 @@ AnsiString Count(std::size_t n, const char* one, const char* many)
 // first: an empty plan from a list that is not there would be "done".
 std::optional<AnsiString> OriginListProblem(const AnsiString& originList)
 {
-    const auto host = winpath::ToHostPath(originList);
+    const auto host = winpath::HostPathOf(originList);
     if (!host)
         return "the origin list " + originList + " names no file on any drive";
-    struct stat st {};
-    if (::stat(host->c_str(), &st) != 0)
-        return "the origin list " + originList + " cannot be read: " + std::strerror(errno);
-    if (!S_ISREG(st.st_mode))
+    const auto status = hostfile::StatusOf(*host);
+    if (!status)
+        return "the origin list " + originList + " cannot be read: " + std::strerror(status.Error().code);
+    if (status->kind != hostfile::TFileKind::File)
         return "the origin list " + originList + " is not a file";
-    const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return "the origin list " + originList + " cannot be read: " + std::strerror(errno);
-    ::close(fd);
+    if (const auto readable = hostfile::ReadableFileSize(*host); !readable)
+        return "the origin list " + originList + " cannot be read: " + std::strerror(readable.Error().code);
     return std::nullopt;
 }
 
@@ -263,11 +258,12 @@ bool TCliMigration::DeleteOriginals(TFileOperation& floOpe, int& deleteResult)
     // Every user's plan names the same originals: each goes once.
     floOpe.FromFiles().Clear();
     floOpe.ToFiles().Clear();
-    std::set<TFileIdentity> seen;
+    std::set<TFileIdentity, TFileIdentity::TByFile> seen;
+    winpath::TPathResolver resolver;
     for (const TUser& user : users_)
         for (const TCopyPair& pair : user.copies.pairs)
-            if (const TPathStatus status = PathStatus(pair.origin); status.kind == TPathKind::File &&
-                                                                     seen.insert(status.id).second)
+            if (const TPathStatus status = PathStatus(pair.origin, resolver);
+                status.kind == TPathKind::File && seen.insert(status.id).second)
                 floOpe.FromFiles().Add(pair.origin);
 
     console_.SetActivity(AnsiString("to the trash"));

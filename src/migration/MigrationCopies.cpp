@@ -1,5 +1,6 @@
 #include "migration/MigrationCopies.h"
 
+#include "platform/PathResolver.h"
 #include "platform/SysUtils.h"
 #include "store/ZPelmorProject.h"
 
@@ -34,7 +35,7 @@ public:
     // False when the migration must not go ahead.
     bool AddRow(const MigrationRow& row)
     {
-        const TPathStatus project = PathStatus(row.origin);
+        const TPathStatus project = PathStatus(row.origin, resolver_);
         if (project.kind == TPathKind::File) {
             const auto [kept, added] = rowOrigins_.try_emplace(project.id, copies_.rows.size());
             // The same project file under another spelling (a hard link of
@@ -59,12 +60,12 @@ public:
     // where a file is to go; nor may the list and log be written there.
     bool CheckTargets(const AnsiString& targetFolder)
     {
-        std::map<TFileIdentity, std::size_t> origins;
+        std::map<TFileIdentity, std::size_t, TFileIdentity::TByFile> origins;
         for (std::size_t i = 0; i < copies_.pairs.size(); ++i)
             origins.emplace(originIds_[i], i);
         for (std::size_t i = 0; i < copies_.pairs.size(); ++i) {
             const TCopyPair& pair = copies_.pairs[i];
-            const TPathStatus target = PathStatus(pair.target);
+            const TPathStatus target = PathStatus(pair.target, resolver_);
             if (target.kind == TPathKind::Missing)
                 continue;
             if (target.kind != TPathKind::File)
@@ -74,7 +75,7 @@ public:
                               pair.target);
         }
         for (const AnsiString& own : {TargetListFile(targetFolder), TargetLogFile(targetFolder)}) {
-            const TPathKind kind = PathStatus(own).kind;
+            const TPathKind kind = PathStatus(own, resolver_).kind;
             if (kind != TPathKind::File && kind != TPathKind::Missing)
                 return Refuse(TPlanRefusal::TKind::NotAFile, {}, own);
         }
@@ -86,7 +87,7 @@ private:
     {
         for (const AnsiString& extension : kSiblingExtensions) {
             const AnsiString sibling = ChangeFileExt(row.origin, extension);
-            if (!AddPair(sibling, PathStatus(sibling), ChangeFileExt(row.target, extension), rowIndex))
+            if (!AddPair(sibling, PathStatus(sibling, resolver_), ChangeFileExt(row.target, extension), rowIndex))
                 return false;
         }
         return true;
@@ -98,9 +99,9 @@ private:
             return true;
         if (IsRunFileName(target))
             return Refuse(TPlanRefusal::TKind::RunFileName, {origin}, target);
-        const auto [it, added] = targets_.try_emplace(places_.Of(target), copies_.pairs.size());
+        const auto [it, added] = targets_.try_emplace(resolver_.PlaceKey(target), copies_.pairs.size());
         if (!added) {
-            if (originIds_[it->second] == file.id)
+            if (originIds_[it->second].SameFile(file.id))
                 return true;   // this file already goes there
             return Refuse(TPlanRefusal::TKind::SharedTarget, {copies_.pairs[it->second].origin, origin}, target);
         }
@@ -119,9 +120,9 @@ private:
 
     TMigrationCopies& copies_;
     std::vector<TFileIdentity> originIds_;                   // of each pair
-    std::map<TFileIdentity, std::size_t> rowOrigins_;        // project files of the rows taken -> row
+    std::map<TFileIdentity, std::size_t, TFileIdentity::TByFile> rowOrigins_;   // project files of the rows taken -> row
     std::unordered_map<std::string, std::size_t> targets_;   // place of each pair's target -> pair
-    TPlaceKeys places_;
+    winpath::TPathResolver resolver_;                        // of every path of the plan
 };
 
 } // namespace
@@ -163,12 +164,13 @@ TMigrationCopies PlanMigrationCopies(const MigrationPlan& rows, const AnsiString
 std::vector<TExistingTarget> ExistingTargets(const std::vector<TCopyPair>& pairs)
 {
     std::vector<TExistingTarget> existing;
+    winpath::TPathResolver resolver;
     for (const TCopyPair& pair : pairs) {
-        const TPathStatus target = PathStatus(pair.target);
+        const TPathStatus target = PathStatus(pair.target, resolver);
         if (target.kind == TPathKind::Missing)
             continue;
-        const TPathStatus origin = PathStatus(pair.origin);
-        existing.push_back({pair, origin.kind != TPathKind::Missing && origin.id == target.id});
+        const TPathStatus origin = PathStatus(pair.origin, resolver);
+        existing.push_back({pair, origin.kind != TPathKind::Missing && origin.id.SameFile(target.id)});
     }
     return existing;
 }

@@ -2,12 +2,12 @@
 
 #include "migration/PlanCheck.h"
 #include "migration/TargetFolderLock.h"
+#include "host/HostStatus.h"
 #include "platform/CopyRecord.h"
-#include "platform/HostFile.h"
 #include "platform/IniFile.h"
+#include "platform/PathResolver.h"
 #include "platform/SysUtils.h"
 #include "platform/TextFile.h"
-#include "platform/WinPath.h"
 #include "store/ZPelmorProject.h"
 
 #include <cstdint>
@@ -46,14 +46,15 @@ std::optional<TCopyPair> FirstUnconfirmedCopy(const TFileOperation& floOpe)
 {
     const TStrings& from = floOpe.FromFiles();
     const TStrings& to = floOpe.ToFiles();
+    winpath::TPathResolver resolver;
     for (int k = 0; k < from.Count(); ++k) {
-        const TPathStatus origin = PathStatus(from[k]);
-        const TPathStatus target = k < to.Count() ? PathStatus(to[k]) : TPathStatus();
+        const TPathStatus origin = PathStatus(from[k], resolver);
+        const TPathStatus target = k < to.Count() ? PathStatus(to[k], resolver) : TPathStatus();
         // The copy keeps its origin's modification time, as closely as the
         // target's file system keeps times (FAT: two seconds).
-        const std::int64_t apart = target.modifiedNs - origin.modifiedNs;
+        const std::int64_t apart = target.id.modifiedNs - origin.id.modifiedNs;
         const bool whole = origin.kind == TPathKind::File && target.kind == TPathKind::File &&
-                           !(target.id == origin.id) && target.size == origin.size &&
+                           !target.id.SameFile(origin.id) && target.id.size == origin.id.size &&
                            apart > -2'000'000'000 && apart < 2'000'000'000;
         if (!whole)
             return TCopyPair {from[k], k < to.Count() ? to[k] : AnsiString()};
@@ -100,9 +101,10 @@ void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder)
 std::vector<AnsiString> OriginalsInPlace(const TFileOperation& floOpe)
 {
     std::vector<AnsiString> inPlace;
+    winpath::TPathResolver resolver;
     for (const AnsiString& path : floOpe.FromFiles()) {
         // A path that names nothing was never deleted either.
-        const auto host = winpath::ToHostPath(path);
+        const auto host = resolver.HostPath(path);
         const auto kind = host ? hostfile::KindAt(*host) : hostfile::TResult<hostfile::TEntryKind>(hostfile::TError {});
         if (!kind || *kind != hostfile::TEntryKind::Missing)
             inPlace.push_back(path);

@@ -1,11 +1,12 @@
 #include "migration/PlanCheck.h"
 
 #include "migration/NameClashes.h"
-#include "platform/HostFile.h"
+#include "host/HostFile.h"
+#include "host/HostStatus.h"
 #include "platform/IniFile.h"
+#include "platform/PathResolver.h"
 #include "platform/ShellFileOperation.h"
 #include "platform/SysUtils.h"
-#include "platform/WinPath.h"
 #include "store/ZPelmorProject.h"
 
 #include <string>
@@ -47,7 +48,7 @@ public:
     std::optional<TPlanProblem> Origins()
     {
         for (const TCopyPair& pair : check_.copies.pairs) {
-            const auto host = winpath::ToHostPath(pair.origin);
+            const auto host = resolver_.HostPath(pair.origin);
             if (!host)
                 return OriginUnreadable(pair.origin, NamesNothing());
             const auto size = hostfile::ReadableFileSize(*host);
@@ -98,7 +99,7 @@ public:
         for (const TCopyPair& pair : check_.copies.pairs)
             copied.insert(FoldAnsiCase(pair.target));
         for (const AnsiString& key : listed_.keys) {
-            if (copied.count(FoldAnsiCase(key)) || !FileExists(key))
+            if (copied.count(FoldAnsiCase(key)) || PathStatus(key, resolver_).kind != TPathKind::File)
                 continue;
             if (auto problem = Replaceable(key))
                 return problem;
@@ -176,7 +177,7 @@ private:
             return std::nullopt;
         TFolder& folder = it->second;
         folder.windows = windows;
-        const auto host = winpath::ToHostPath(windows);
+        const auto host = resolver_.HostPath(windows);
         if (!host)
             return TargetFolderUncreatable(windows, Ansi("どのドライブのフォルダも指していません。"));
         const auto nearest = hostfile::NearestFolder(*host);
@@ -203,7 +204,7 @@ private:
 
     std::optional<TPlanProblem> File(const AnsiString& windows)
     {
-        const auto host = winpath::ToHostPath(windows);
+        const auto host = resolver_.HostPath(windows);
         if (!host)
             return TargetNotWritable(windows, NamesNothing());
         const auto kind = hostfile::KindAt(*host);
@@ -227,7 +228,7 @@ private:
     // a write would replace (a link's final target).
     std::optional<TPlanProblem> Replaceable(const AnsiString& windows)
     {
-        const auto host = winpath::ToHostPath(windows);
+        const auto host = resolver_.HostPath(windows);
         if (!host)
             return TargetNotWritable(windows, NamesNothing());
         const auto prepared = hostfile::PrepareReplace(*host);
@@ -242,6 +243,7 @@ private:
     TPlanCheck& check_;
     std::vector<std::uint64_t> sizes_;                  // of each pair's origin
     std::map<std::string, TFolder> folders_;            // by folded Windows text
+    winpath::TPathResolver resolver_;                   // of every path the check looks at
     TSectionKeys listed_;
     std::uint64_t listBytes_ = 0;
 };

@@ -1,7 +1,8 @@
 #include "migration/TargetFolderLock.h"
 
+#include "host/HostStatus.h"
+#include "platform/PathResolver.h"
 #include "platform/ShellFileOperation.h"
-#include "platform/WinPath.h"
 
 #include <cerrno>
 #include <string>
@@ -20,15 +21,15 @@ std::chrono::milliseconds& LockWait()
 
 // The locks of one attempt: shared on every folder above the nearest
 // existing one, from the top down, then that one itself exclusive.
-hostfile::TResult<std::vector<TFolderLock>> TryLocks(const std::string& host)
+hostfile::TResult<std::vector<TFolderLock>> TryLocks(const hostfile::THostPath& host)
 {
     std::vector<TFolderLock> locks;
     const auto nearest = hostfile::NearestFolder(host);
     if (!nearest)
         return locks;   // nothing can be made there: the check says so
-    std::vector<std::string> above;
-    for (std::string folder = *nearest; folder != "/" && folder != ".";) {
-        folder = hostfile::FolderOf(folder);
+    std::vector<hostfile::THostPath> above;
+    for (hostfile::THostPath folder = *nearest; !folder.IsRoot() && folder.Text() != ".";) {
+        folder = folder.Folder();
         above.push_back(folder);
     }
     for (auto it = above.rbegin(); it != above.rend(); ++it) {
@@ -52,7 +53,7 @@ hostfile::TResult<std::vector<TFolderLock>> TryLocks(const std::string& host)
 std::optional<TPlanProblem> TTargetFolderLock::Take(const AnsiString& targetFolder)
 {
     Release();
-    const auto host = winpath::ToHostPath(targetFolder);
+    const auto host = winpath::HostPathOf(targetFolder);
     if (!host)
         return std::nullopt;
     const auto deadline = std::chrono::steady_clock::now() + LockWait();

@@ -15,8 +15,8 @@
 // still meets the run that is making it.
 
 #include "migration/PlanProblem.h"
-#include "platform/HostFile.h"
-#include "platform/Scoped.h"
+#include "host/HostFile.h"
+#include "host/Scoped.h"
 
 #include <chrono>
 #include <optional>

@@ -4,14 +4,13 @@
 // attributes set) holds something no copy has: sending it to the trash
 // would leave the user with an older version than the one they had.
 
+#include "host/HostPath.h"
+#include "host/HostStatus.h"
+#include "host/Scoped.h"
 #include "platform/AnsiString.h"
-#include "platform/HostFile.h"
-#include "platform/Scoped.h"
 
 #include <map>
 #include <optional>
-#include <string>
-#include <utility>
 
 namespace shellop {
 
@@ -25,23 +24,23 @@ public:
     TScopedCopyRecord(const TScopedCopyRecord&) = delete;
     TScopedCopyRecord& operator=(const TScopedCopyRecord&) = delete;
 
-    void Note(const hostfile::TFileSnapshot& source);
-    std::optional<AnsiString> ReasonToKeep(const std::string& hostPath) const;
+    void Note(const hostfile::TFileIdentity& source);
+    std::optional<AnsiString> ReasonToKeep(const hostfile::THostPath& path) const;
 
 private:
     struct TCopied {
-        hostfile::TFileSnapshot read;
+        hostfile::TFileIdentity read;
         bool readTwiceDifferently = false;   // two copies took two versions of it
     };
-    std::map<std::pair<std::uint64_t, std::uint64_t>, TCopied> copied_;   // by device and inode
+    std::map<hostfile::TFileIdentity, TCopied, hostfile::TFileIdentity::TByFile> copied_;
     TScopedOverride<TScopedCopyRecord*> installed_;
 };
 
 // For the shell operation: a file one of its copies has taken, as read.
-void NoteCopied(const hostfile::TFileSnapshot& source);
+void NoteCopied(const hostfile::TFileIdentity& source);
 
-// Why the file at hostPath must not be deleted, as the delete's error box
+// Why the file at path must not be deleted, as the delete's error box
 // words it; nothing when it may go (or when no record is kept).
-std::optional<AnsiString> ReasonToKeep(const std::string& hostPath);
+std::optional<AnsiString> ReasonToKeep(const hostfile::THostPath& path);
 
 } // namespace shellop

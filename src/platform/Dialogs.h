@@ -11,7 +11,23 @@
 #include <stdexcept>
 #include <vector>
 
-using HWND = void*;   // an owner window; nullptr for none
+// The Windows spellings that the program's code is written with live in a
+// namespace of their own, so that a file of the Windows build can include
+// <windows.h> after this header, whose macros and types of the same names
+// then take over. Everyone else uses them unqualified.
+#ifdef _WIN32
+struct HWND__;
+#endif
+
+namespace winapi {
+
+// An owner window; nullptr for none. On Windows it is the system's own
+// window handle, the same type as <windows.h> gives it.
+#ifdef _WIN32
+using HWND = ::HWND__*;
+#else
+using HWND = void*;
+#endif
 
 // Message box style words and results, with their Windows values.
 constexpr unsigned MB_OK = 0x00;
@@ -27,6 +43,10 @@ constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
+
+} // namespace winapi
+
+using namespace winapi;
 
 struct TOpenFileRequest {
     HWND owner = nullptr;

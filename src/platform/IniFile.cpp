@@ -1,15 +1,10 @@
 #include "platform/IniFile.h"
 
-#include "platform/TextFile.h"
-
-#include "platform/HostFile.h"
+#include "host/HostFile.h"
+#include "host/HostStatus.h"
 #include "platform/IniParse.h"
-#include "platform/WinPath.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/statfs.h>
-#include <unistd.h>
+#include "platform/PathResolver.h"
+#include "platform/TextFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,8 +19,6 @@
 #include <utility>
 
 namespace {
-
-using hostfile::TFd;
 
 // ---------------------------------------------------------------------------
 // Error texts
@@ -44,80 +37,14 @@ const AnsiString& WriteErrorSuffix()
 // ---------------------------------------------------------------------------
 // Files
 
+using hostfile::THostPath;
 // What decides whether a kept parse still stands for the file. The change
-// time is here too: it moves with every change of content and, unlike the
-// modification time, cannot be set back.
-struct TFileId {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    std::int64_t mtimeNs = 0;
-    std::int64_t ctimeNs = 0;
-    bool operator==(const TFileId&) const = default;
-};
-
-std::int64_t Nanoseconds(const timespec& t)
-{
-    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-TFileId IdOf(const struct stat& st)
-{
-    return {st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
-}
-
-std::int64_t RealTimeNs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return Nanoseconds(now);
-}
+// time is part of it: it moves with every change of content and, unlike
+// the modification time, cannot be set back.
+using hostfile::TFileIdentity;
 
 // Files beyond this are not read at all; reads give their defaults.
 constexpr std::uint64_t kMaxReadBytes = 1ull << 30;
-
-struct TFileBytes {
-    std::string bytes;
-    struct stat st {};
-};
-
-// The whole of a regular file. O_NONBLOCK keeps a FIFO put in the file's
-// place from stalling the program.
-hostfile::TResult<TFileBytes> ReadRegularFile(const std::string& path)
-{
-    using hostfile::LastError;
-    using hostfile::TError;
-    TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.Valid())
-        return LastError(path);
-    TFileBytes file;
-    if (::fstat(fd.Get(), &file.st) != 0)
-        return LastError(path);
-    if (!S_ISREG(file.st.st_mode))
-        return TError {S_ISDIR(file.st.st_mode) ? EISDIR : EINVAL, path};
-    if (static_cast<std::uint64_t>(file.st.st_size) > kMaxReadBytes)
-        return TError {EFBIG, path};
-    file.bytes.resize(static_cast<std::size_t>(file.st.st_size));
-    std::size_t used = 0;
-    for (;;) {
-        if (used == file.bytes.size()) {
-            if (file.bytes.size() >= kMaxReadBytes)
-                return TError {EFBIG, path};
-            file.bytes.resize(std::max<std::size_t>(file.bytes.size() * 2, 4096));   // it grew meanwhile
-        }
-        const ssize_t n = ::read(fd.Get(), file.bytes.data() + used, file.bytes.size() - used);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return LastError(path);
-        }
-        if (n == 0)
-            break;
-        used += static_cast<std::size_t>(n);
-    }
-    file.bytes.resize(used);
-    return file;
-}
 
 // ---------------------------------------------------------------------------
 // Parsed files kept for reuse
@@ -137,7 +64,7 @@ public:
     using TDoc = std::shared_ptr<const ini::TDocument>;
 
     // The kept parse of the file, when its status alone proves it current.
-    TDoc CurrentByStatus(const std::string& path, const TFileId& id)
+    TDoc CurrentByStatus(const THostPath& path, const TFileIdentity& id)
     {
         std::lock_guard lock(mutex_);
         const auto it = entries_.find(path);
@@ -148,7 +75,7 @@ public:
     }
 
     // The kept parse of the file when it holds exactly these bytes.
-    TDoc SameBytes(const std::string& path, const TFileId& id, std::string_view bytes)
+    TDoc SameBytes(const THostPath& path, const TFileIdentity& id, std::string_view bytes)
     {
         std::lock_guard lock(mutex_);
         const auto it = entries_.find(path);
@@ -157,7 +84,7 @@ public:
         return it->second.doc;
     }
 
-    void Keep(const std::string& path, const TFileId& id, bool settled, TDoc doc)
+    void Keep(const THostPath& path, const TFileIdentity& id, bool settled, TDoc doc)
     {
         std::lock_guard lock(mutex_);
         EraseLocked(path);
@@ -170,7 +97,7 @@ public:
         entries_[path] = TEntry {id, settled, std::move(doc), ++clock_};
     }
 
-    void Forget(const std::string& path)
+    void Forget(const THostPath& path)
     {
         std::lock_guard lock(mutex_);
         EraseLocked(path);
@@ -178,13 +105,13 @@ public:
 
 private:
     struct TEntry {
-        TFileId id;
+        TFileIdentity id;
         bool settled = false;
         TDoc doc;
         std::uint64_t lastUse = 0;
     };
 
-    void EraseLocked(const std::string& path)
+    void EraseLocked(const THostPath& path)
     {
         const auto it = entries_.find(path);
         if (it == entries_.end())
@@ -194,7 +121,7 @@ private:
     }
 
     std::mutex mutex_;
-    std::unordered_map<std::string, TEntry> entries_;
+    std::unordered_map<THostPath, TEntry> entries_;
     std::size_t bytes_ = 0;
     std::uint64_t clock_ = 0;
 };
@@ -210,20 +137,16 @@ TParsedFiles& ParsedFiles()
 // same times, so a parse of a file changed that recently is checked
 // against its bytes before it is used again. The granularity is a clock
 // tick (a few milliseconds) on most file systems and two seconds on FAT.
-bool Settled(const std::string& path, const TFileId& id, std::int64_t readStartNs)
+bool Settled(const THostPath& path, const TFileIdentity& id, std::int64_t readStartNs)
 {
-    const std::int64_t age = readStartNs - std::max(id.mtimeNs, id.ctimeNs);
+    const std::int64_t age = readStartNs - std::max(id.modifiedNs, id.changedNs);
     const std::int64_t coarse = settle.count();
     if (age >= coarse)
         return true;
     if (age < std::min<std::int64_t>(coarse, 50'000'000))
         return false;
-    struct statfs fs {};
-    if (::statfs(path.c_str(), &fs) != 0)
-        return false;
-    constexpr long kMsdosMagic = 0x4d44;
-    constexpr long kExfatMagic = 0x2011BAB0;
-    return fs.f_type != kMsdosMagic && fs.f_type != kExfatMagic;
+    const auto fine = hostfile::KeepsFineTimes(path);
+    return fine && *fine;
 }
 
 // The file's content as one read sees it: a kept parse, the bytes of a
@@ -298,13 +221,13 @@ private:
 };
 
 // The content of a regular file, as a snapshot.
-TSnapshot LoadRegular(const std::string& path, const struct stat& st)
+TSnapshot LoadRegular(const THostPath& path, const TFileIdentity& seen)
 {
-    if (auto doc = ParsedFiles().CurrentByStatus(path, IdOf(st)))
+    if (auto doc = ParsedFiles().CurrentByStatus(path, seen))
         return TSnapshot(std::move(doc));
 
-    const std::int64_t readStart = RealTimeNs();
-    auto file = ReadRegularFile(path);
+    const std::int64_t readStart = hostfile::FileClockNowNs();
+    auto file = hostfile::ReadWholeFile(path, kMaxReadBytes);
     if (!file)
         return {};
     if (file->bytes.size() > kMaxParsedBytes) {
@@ -312,10 +235,10 @@ TSnapshot LoadRegular(const std::string& path, const struct stat& st)
         return TSnapshot(std::move(file->bytes));
     }
 
-    const TFileId id = IdOf(file->st);
+    const TFileIdentity id = file->status.identity;
     // Bytes that changed while they were read may not match the status:
     // use them this once but keep nothing.
-    const bool whole = file->bytes.size() == static_cast<std::size_t>(file->st.st_size);
+    const bool whole = file->bytes.size() == file->status.Size();
     auto doc = ParsedFiles().SameBytes(path, id, file->bytes);
     if (!doc)
         doc = std::make_shared<const ini::TDocument>(std::move(file->bytes));
@@ -326,15 +249,15 @@ TSnapshot LoadRegular(const std::string& path, const struct stat& st)
 
 TSnapshot Load(const AnsiString& fileName)
 {
-    const auto path = winpath::ToHostPath(fileName);
+    const auto path = winpath::HostPathOf(fileName);
     if (!path)
         return {};
-    struct stat st {};
-    if (::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    const auto status = hostfile::StatusOf(*path);
+    if (!status || status->kind != hostfile::TFileKind::File) {
         ParsedFiles().Forget(*path);
         return {};
     }
-    return LoadRegular(*path, st).Existing();
+    return LoadRegular(*path, status->identity).Existing();
 }
 
 // ---------------------------------------------------------------------------
@@ -351,14 +274,14 @@ struct TNewContent {
 // What a replacement wrote, when it is small enough to keep parsed.
 struct TReplaced {
     std::optional<std::string> bytes;
-    TFileId id;
+    TFileIdentity id;
 };
 
 // Replaces the file at path with the pieces that make() gives from its
 // current content (nullopt: there is none yet); the old file stays
 // untouched on failure. readOld: the new content depends on the old one.
 template <typename Make>
-hostfile::TStatus ReplaceFile(const std::string& path, bool readOld, Make&& make, TReplaced& done)
+hostfile::TStatus ReplaceFile(const THostPath& path, bool readOld, Make&& make, TReplaced& done)
 {
     auto target = hostfile::PrepareReplace(path);
     if (!target)
@@ -366,7 +289,7 @@ hostfile::TStatus ReplaceFile(const std::string& path, bool readOld, Make&& make
 
     std::string oldBytes;
     if (target->exists && readOld) {
-        auto file = ReadRegularFile(target->path);
+        auto file = hostfile::ReadWholeFile(target->path, kMaxReadBytes);
         if (!file)
             return file.Error();
         oldBytes = std::move(file->bytes);
@@ -381,20 +304,20 @@ hostfile::TStatus ReplaceFile(const std::string& path, bool readOld, Make&& make
         done.bytes.emplace();
         done.bytes->reserve(size);
         done.bytes->append(content.before).append(content.insert).append(content.after);
-        done.id = IdOf(*placed);
+        done.id = placed->identity;
     }
     return {};
 }
 
 // After a write the next read need not parse what was just written.
-void KeepWritten(const std::string& path, TReplaced&& written)
+void KeepWritten(const THostPath& path, TReplaced&& written)
 {
     if (!written.bytes) {
         ParsedFiles().Forget(path);
         return;
     }
     auto doc = std::make_shared<const ini::TDocument>(std::move(*written.bytes));
-    ParsedFiles().Keep(path, written.id, Settled(path, written.id, RealTimeNs()), std::move(doc));
+    ParsedFiles().Keep(path, written.id, Settled(path, written.id, hostfile::FileClockNowNs()), std::move(doc));
 }
 
 AnsiString Normalized(const AnsiString& name)
@@ -458,7 +381,7 @@ void TIniFile::WriteString(const AnsiString& section, const AnsiString& key, con
     const AnsiString keyName = Normalized(key);
     if (hasNul || !ini::CanWriteEntry(sectionName, keyName, value))
         RaiseWriteError(fileName_);
-    const auto path = winpath::ToHostPath(fileName_);
+    const auto path = winpath::HostPathOf(fileName_);
     if (!path)
         RaiseWriteError(fileName_);
 

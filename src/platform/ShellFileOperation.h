@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace winapi {
+
 // Operation codes.
 constexpr std::uint32_t FO_COPY = 2;
 constexpr std::uint32_t FO_DELETE = 3;
@@ -47,8 +49,12 @@ struct SHFILEOPSTRUCTA {
 // everything was done, nonzero otherwise.
 int SHFileOperationA(SHFILEOPSTRUCTA* operation);
 
+} // namespace winapi
+
+using namespace winapi;
+
 // The reason that the operation's error boxes give for a host error number
-// (errno, or hostfile::kCopyMismatch): one sentence, ending in "。".
+// (hostfile::TError's code): one sentence, ending in "。".
 AnsiString FileErrorReason(int error);
 
 // The entries of a list in the joined form; a null pointer is an empty list.

@@ -1,7 +1,7 @@
 #include "platform/SysUtils.h"
 
 #include "platform/Clock.h"
-#include "platform/WinPath.h"
+#include "platform/PathResolver.h"
 
 #include <clocale>
 #include <charconv>
@@ -11,7 +11,6 @@
 #include <cstring>
 #include <langinfo.h>
 #include <locale.h>
-#include <sys/stat.h>
 
 AnsiString AdjustTrailingDelimiter(const AnsiString& path, bool include, char delimiter)
 {
@@ -62,70 +61,39 @@ AnsiString ChangeFileExt(const AnsiString& path, const AnsiString& extension)
 
 namespace {
 
-bool StatWindowsPath(const AnsiString& path, struct stat& st)
+TPathStatus StatusOfHost(const std::optional<hostfile::THostPath>& host)
 {
-    const auto host = winpath::ToHostPath(path);
-    return host && ::stat(host->c_str(), &st) == 0;
+    if (!host)
+        return {};
+    const auto status = hostfile::StatusOf(*host);
+    if (!status)
+        return {};
+    const TPathKind kind = status->kind == hostfile::TFileKind::File     ? TPathKind::File
+                           : status->kind == hostfile::TFileKind::Folder ? TPathKind::Folder
+                                                                         : TPathKind::Other;
+    return {kind, status->identity};
 }
 
 } // namespace
 
 bool FileExists(const AnsiString& path)
 {
-    struct stat st {};
-    return StatWindowsPath(path, st) && S_ISREG(st.st_mode);
+    return PathStatus(path).kind == TPathKind::File;
 }
 
 bool DirectoryExists(const AnsiString& path)
 {
-    struct stat st {};
-    return StatWindowsPath(path, st) && S_ISDIR(st.st_mode);
+    return PathStatus(path).kind == TPathKind::Folder;
 }
 
 TPathStatus PathStatus(const AnsiString& path)
 {
-    struct stat st {};
-    if (!StatWindowsPath(path, st))
-        return {};
-    const TPathKind kind = S_ISREG(st.st_mode)   ? TPathKind::File
-                           : S_ISDIR(st.st_mode) ? TPathKind::Folder
-                                                 : TPathKind::Other;
-    return {kind,
-            {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
-            static_cast<std::uint64_t>(st.st_size),
-            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+    return StatusOfHost(winpath::HostPathOf(path));
 }
 
-std::string TPlaceKeys::Of(const AnsiString& path)
+TPathStatus PathStatus(const AnsiString& path, winpath::TPathResolver& resolver)
 {
-    // A path that names nothing is only the same place as its own spelling.
-    const auto nothing = [&] { return "?" + FoldAnsiCase(path); };
-    const std::size_t i = LastDelimiter(path, "\\/");
-    const AnsiString name = i == std::string_view::npos ? path : path.substr(i + 1);
-    const auto utf8Name = AnsiToUtf8(name);
-    if (i == std::string_view::npos || name.empty() || name == "." || name == ".." || !utf8Name ||
-        utf8Name->find('/') != std::string::npos)
-        return nothing();
-
-    const AnsiString folderText = path.substr(0, i + 1);
-    auto [it, added] = folders_.try_emplace(folderText);
-    if (added) {
-        // The folder alone resolves like the whole path's folder; a drive's
-        // root keeps its delimiter.
-        AnsiString text = folderText;
-        if (text.size() > 1 && !(text.size() == 3 && text[1] == ':'))
-            text.pop_back();
-        if (const auto host = winpath::ToHostPath(text)) {
-            it->second = *host;
-            if (char* real = ::realpath(host->c_str(), nullptr)) {
-                it->second = real;
-                std::free(real);
-            }
-        }
-    }
-    if (it->second.empty())
-        return nothing();
-    return (it->second == "/" ? "" : it->second) + "/" + winpath::FoldName(*utf8Name);
+    return StatusOfHost(resolver.HostPath(path));
 }
 
 TDateTime Now()

@@ -1,17 +1,17 @@
 #pragma once
 // Runtime routines: path texts, file tests, date-times and their text forms.
 
+#include "host/HostStatus.h"
 #include "platform/AnsiString.h"
 #include "platform/DateTime.h"
+#include "platform/PathResolver.h"
 #include "platform/Scoped.h"
 
 #include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <string_view>
-
 
 // Path texts (multi-byte aware; "\", "/" and ":" end a folder part).
 AnsiString AdjustTrailingDelimiter(const AnsiString& path, bool include, char delimiter);
@@ -26,38 +26,18 @@ AnsiString ChangeFileExt(const AnsiString& path, const AnsiString& extension);
 bool FileExists(const AnsiString& path);        // Windows path; a folder is not a file
 bool DirectoryExists(const AnsiString& path);   // Windows path
 
-// What a Windows path names on disk, following links, and its identity,
-// which two paths share when they name one file or folder.
+// What a Windows path names on disk, following links, and its identity:
+// which file it is (two paths share it when they name one file or folder)
+// and the marks that any change of it moves.
 enum class TPathKind { Missing, File, Folder, Other };
-struct TFileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    bool operator==(const TFileIdentity&) const = default;
-    bool operator<(const TFileIdentity& other) const
-    {
-        return device != other.device ? device < other.device : inode < other.inode;
-    }
-};
+using TFileIdentity = hostfile::TFileIdentity;
 struct TPathStatus {
     TPathKind kind = TPathKind::Missing;
-    TFileIdentity id;                // the rest when not Missing
-    std::uint64_t size = 0;
-    std::int64_t modifiedNs = 0;     // modification time, nanoseconds since the epoch
+    TFileIdentity id;                // size and times included; the rest when not Missing
 };
 TPathStatus PathStatus(const AnsiString& path);
-
-// Keys that two Windows paths share when they name the same place, whether
-// a file is there yet or not: the folder as the file system resolves it and
-// the name without regard to ASCII letter case, as Windows compares names.
-// Each folder is resolved once by one set of keys, so thousands of paths
-// of one folder cost one look at it.
-class TPlaceKeys {
-public:
-    std::string Of(const AnsiString& path);
-
-private:
-    std::unordered_map<AnsiString, std::string> folders_;   // folder text -> its resolved form
-};
+// The same through the resolver of an operation that looks at many paths.
+TPathStatus PathStatus(const AnsiString& path, winpath::TPathResolver& resolver);
 
 // The current local date and time, through the installed clock.
 TDateTime Now();

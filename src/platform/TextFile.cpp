@@ -1,8 +1,8 @@
 #include "platform/TextFile.h"
 
 #include "platform/Classes.h"
-#include "platform/HostFile.h"
-#include "platform/WinPath.h"
+#include "host/HostFile.h"
+#include "platform/PathResolver.h"
 
 #include <system_error>
 
@@ -42,7 +42,7 @@ void SaveLinesToFile(const std::vector<AnsiString>& lines, const AnsiString& fil
 
 void SaveFileContents(const AnsiString& fileName, std::string_view first, std::string_view second)
 {
-    const auto path = winpath::ToHostPath(fileName);
+    const auto path = winpath::HostPathOf(fileName);
     if (!path)
         RaiseCreateError(fileName, ENOENT);
     auto target = hostfile::PrepareReplace(*path);
@@ -54,9 +54,9 @@ void SaveFileContents(const AnsiString& fileName, std::string_view first, std::s
 
 hostfile::TStatus FlushFiles(const std::vector<AnsiString>& fileNames)
 {
-    std::vector<std::string> paths;
+    std::vector<hostfile::THostPath> paths;
     for (const AnsiString& fileName : fileNames) {
-        const auto path = winpath::ToHostPath(fileName);
+        const auto path = winpath::HostPathOf(fileName);
         if (!path)
             return hostfile::TError {ENOENT, {}};
         paths.push_back(*path);

@@ -2,8 +2,8 @@
 // Saving a list of text lines, as a string list saves itself: every line
 // followed by CR LF, the bytes as they are, no byte-order mark.
 
+#include "host/HostResult.h"
 #include "platform/AnsiString.h"
-#include "platform/HostResult.h"
 
 #include <string_view>
 #include <vector>

@@ -4,60 +4,44 @@
 // The prefix is $WINEPREFIX, or ~/.wine when that is unset. Its folder
 // dosdevices/ holds one link per drive ("c:" -> "../drive_c", "z:" -> "/").
 // Without a prefix the only drive is Z: -> /.
+//
+// Paths are resolved by the resolver (PathResolver.h); this header gives
+// the drives, the way back from a host path, and the users' folders.
 
+#include "host/HostPath.h"
 #include "platform/AnsiString.h"
+#include "platform/PathResolver.h"
 
 #include <array>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace winpath {
 
 // Host roots of the drives A: to Z: (index 0 = A:), each without a trailing
-// "/" except the root folder itself.
+// separator except the root folder itself.
 struct TDriveTable {
-    std::array<std::optional<std::string>, 26> roots;
-};
-
-// A host name (UTF-8) in the form in which Windows compares names: ASCII
-// letters folded to lower case. UTF-8's bytes beyond ASCII are never the
-// letters A to Z, so folding byte by byte is safe.
-std::string FoldName(std::string hostName);
-
-// A folder's names as Windows matches them: a name is found as spelled,
-// or else as the first name, in byte order, that matches it without regard
-// to ASCII letter case (FoldName).
-class TNameIndex {
-public:
-    // Reads a folder's names; false when it cannot be read.
-    bool Read(const std::string& folder);
-    void Add(const std::string& name);
-    std::optional<std::string> Find(const std::string& name) const;
-
-private:
-    std::unordered_set<std::string> names_;
-    std::unordered_map<std::string, std::string> byFold_;   // the smallest name of each folded form
+    std::array<std::optional<THostPath>, 26> roots;
 };
 
 // The prefix folder that the environment names (it may not exist).
-std::string WinePrefix();
+THostPath WinePrefix();
 
 // The drive table of the current prefix. Re-read when the environment or
 // the dosdevices folder changes.
 const TDriveTable& Drives();
 
-// The host path that a Windows path names, or nothing when it names nothing
-// (no such drive, a UNC path, bytes that are not Shift-JIS, a NUL byte).
-// Components that exist are matched without regard to ASCII case; the rest
-// are taken as spelled, so the result may name a file still to be created.
+// The text of the host path that a Windows path names (HostPathOf), for
+// what works on host files by their names outside the program: tools,
+// widgets, tests.
 std::optional<std::string> ToHostPath(const AnsiString& windowsPath);
 
 // The Windows path of a host path: the drive whose root is the longest
 // prefix of it. Nothing when no drive holds it or its name has no
 // Shift-JIS form.
+std::optional<AnsiString> ToWindowsPath(const THostPath& hostPath);
+// The same for a host path's text.
 std::optional<AnsiString> ToWindowsPath(const std::string& hostPath);
 
 // The name of the account running the program, as Wine names its user

@@ -35,6 +35,8 @@
 class TListView;
 class TListItem;
 
+namespace winapi {
+
 // Hit-test results, with the values the list's callers compare against.
 constexpr unsigned LVHT_NOWHERE = 0x0001;
 constexpr unsigned LVHT_ONITEMICON = 0x0002;
@@ -49,6 +51,10 @@ constexpr unsigned LVHT_TOLEFT = 0x0040;
 // Scroll requests for VScroll.
 constexpr int SB_LINEUP = 0;
 constexpr int SB_LINEDOWN = 1;
+
+} // namespace winapi
+
+using namespace winapi;
 
 struct TLVHitTestInfo {
     QPoint pt;            // in: client coordinates

@@ -5,10 +5,16 @@
 #include "platform/AnsiString.h"
 #include "platform/Dialogs.h"
 
+namespace winapi {
+
 // Options, with the Windows open-file dialog's flag values.
 constexpr unsigned OFN_HIDEREADONLY = 0x00000004;    // no read-only check box
 constexpr unsigned OFN_FILEMUSTEXIST = 0x00001000;   // only an existing file can be chosen
 constexpr unsigned OFN_ENABLESIZING = 0x00800000;    // the dialog can be resized
+
+} // namespace winapi
+
+using namespace winapi;
 
 class TOpenDialog {
 public:

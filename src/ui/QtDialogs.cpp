@@ -192,10 +192,10 @@ std::optional<QString> HostPath(const AnsiString& windowsPath)
 {
     if (windowsPath.empty())
         return std::nullopt;
-    const auto host = winpath::ToHostPath(windowsPath);
+    const auto host = winpath::HostPathOf(windowsPath);
     if (!host)
         return std::nullopt;
-    return QFile::decodeName(QByteArray::fromStdString(*host));
+    return QFile::decodeName(QByteArray::fromStdString(host->Text()));
 }
 
 // The file list's dates as a Japanese desktop writes them (2024/03/05 9:07),
@@ -403,7 +403,7 @@ std::optional<AnsiString> TQtDialogs::OpenFile(const TOpenFileRequest& request)
         return std::nullopt;
 
     const std::string host = QFile::encodeName(chosen).toStdString();
-    if (auto windowsPath = winpath::ToWindowsPath(host))
+    if (auto windowsPath = winpath::ToWindowsPath(hostfile::THostPath(host)))
         return windowsPath;
     // The program names files by Windows paths in Shift-JIS; a file that has
     // no such path could be shown but never opened, copied or registered.

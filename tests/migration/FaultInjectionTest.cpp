@@ -9,8 +9,8 @@
 //   - the target list names only projects that are there whole;
 //   - "done" is said only of a complete migration.
 
+#include "host/HostCalls.h"
 #include "migration/MigrationRun.h"
-#include "platform/HostCalls.h"
 #include "platform/IniFile.h"
 #include "platform/WinPath.h"
 #include "store/ZPelmorProject.h"

@@ -2,8 +2,8 @@
 // either still in its place, unchanged, or a copy of it is at its own
 // target (and the original went to the trash); "done" is said only then.
 
+#include "host/HostCalls.h"
 #include "migration/MigrationRun.h"
-#include "platform/HostCalls.h"
 #include "platform/IniFile.h"
 #include "platform/SysUtils.h"
 #include "platform/WinPath.h"

@@ -3,9 +3,9 @@
 // time goes into a target folder, "done" waits for the list as read back,
 // and an original on another file system goes to that file system's trash.
 
+#include "host/HostCalls.h"
 #include "migration/MigrationRun.h"
 #include "migration/TargetFolderLock.h"
-#include "platform/HostCalls.h"
 #include "platform/IniFile.h"
 #include "platform/SysUtils.h"
 #include "platform/WinPath.h"

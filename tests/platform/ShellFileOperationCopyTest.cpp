@@ -1,6 +1,6 @@
 #include "ShellFileOperationFixture.h"
 
-#include "platform/HostCopy.h"
+#include "host/HostCopy.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

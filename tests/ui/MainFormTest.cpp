@@ -1,7 +1,7 @@
 #include "ui/Main.h"
 
 #include "support/ManualClock.h"
-#include "platform/HostCalls.h"
+#include "host/HostCalls.h"
 #include "platform/WinPath.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempPrefix.h"

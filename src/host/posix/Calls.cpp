@@ -1,30 +1,17 @@
-#include "platform/HostCalls.h"
+#include "host/posix/Calls.h"
 
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
-#include <utility>
 
 namespace {
-
-bool flushEnabled = true;
-
-hostfile_testing::TFaultHook& FaultHook()
-{
-    static hostfile_testing::TFaultHook hook;
-    return hook;
-}
 
 // True when a test made this call fail; errno is then set.
 bool Faulted(hostfile::sys::TCall call, const char* path = nullptr)
 {
-    const auto& hook = FaultHook();
-    if (!hook)
-        return false;
-    const int error = hook(call, path ? path : "");
+    const int error = hostfile::sys::InjectedFault(call, path);
     if (error == 0)
         return false;
     errno = error;
@@ -156,14 +143,14 @@ int FSync(int fd)
 {
     if (Faulted(TCall::Sync))
         return -1;
-    return flushEnabled ? ::fsync(fd) : 0;
+    return FlushesEnabled() ? ::fsync(fd) : 0;
 }
 
 int SyncFs(int fd)
 {
     if (Faulted(TCall::Sync))
         return -1;
-    return flushEnabled ? ::syncfs(fd) : 0;
+    return FlushesEnabled() ? ::syncfs(fd) : 0;
 }
 
 int Flock(int fd, int operation)
@@ -174,11 +161,3 @@ int Flock(int fd, int operation)
 }
 
 } // namespace hostfile::sys
-
-namespace hostfile_testing {
-
-TScopedFaults::TScopedFaults(TFaultHook hook) : override_(FaultHook(), std::move(hook)) {}
-
-TScopedNoFlush::TScopedNoFlush() : override_(flushEnabled, false) {}
-
-} // namespace hostfile_testing

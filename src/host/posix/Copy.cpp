@@ -1,10 +1,9 @@
-#include "platform/HostCopy.h"
+#include "host/HostCopy.h"
 
-#include "platform/HostCalls.h"
-#include "platform/HostFile.h"
+#include "host/posix/Calls.h"
+#include "host/posix/Posix.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,8 @@
 #include <utility>
 
 namespace {
+
+using hostfile::THostPath;
 
 hostfile_testing::TPieceWrittenHook& PieceWrittenHook()
 {
@@ -28,20 +29,9 @@ constexpr std::size_t kHookedPiece = 128 * 1024;
 // through this buffer.
 constexpr std::size_t kBufferSize = 1u << 20;
 
-bool SameTime(const struct timespec& a, const struct timespec& b)
-{
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-bool Unchanged(const struct stat& before, const struct stat& after)
-{
-    return after.st_dev == before.st_dev && after.st_ino == before.st_ino && after.st_size == before.st_size &&
-           SameTime(after.st_mtim, before.st_mtim) && SameTime(after.st_ctim, before.st_ctim);
-}
-
 // Writes all of buffer at offset; a write that takes nothing fails as an
 // input/output error rather than loop.
-hostfile::TStatus WriteFully(int fd, const char* buffer, std::size_t length, off_t offset, const std::string& path)
+hostfile::TStatus WriteFully(int fd, const char* buffer, std::size_t length, off_t offset, const THostPath& path)
 {
     std::size_t done = 0;
     while (done < length) {
@@ -61,7 +51,7 @@ hostfile::TStatus WriteFully(int fd, const char* buffer, std::size_t length, off
 // were copied (0 at the source's end), or the error.
 class TPieceCopier {
 public:
-    TPieceCopier(int source, int copy, const std::string& sourcePath, const std::string& copyPath)
+    TPieceCopier(int source, int copy, const THostPath& sourcePath, const THostPath& copyPath)
         : source_(source), copy_(copy), sourcePath_(sourcePath), copyPath_(copyPath)
     {
     }
@@ -111,8 +101,8 @@ public:
 private:
     int source_;
     int copy_;
-    const std::string& sourcePath_;
-    const std::string& copyPath_;
+    const THostPath& sourcePath_;
+    const THostPath& copyPath_;
     bool inKernel_ = true;
     std::unique_ptr<char[]> buffer_;
 };
@@ -121,35 +111,40 @@ private:
 
 namespace hostfile {
 
-TStatus CopyFile(const std::string& source, const std::string& target, bool replace, const struct stat* seen)
+TStatus CopyHostFile(const THostPath& source, const THostPath& target, bool replace, const TFileStatus* seen)
 {
-    TFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    TFd in(::open(source.CStr(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (!in.Valid())
         return LastError(source);
-    struct stat before {};
-    if (seen)
+    TFileStatus before;
+    if (seen) {
         before = *seen;   // checked against the file as it is after the copy
-    else if (::fstat(in.Get(), &before) != 0)
-        return LastError(source);
+    } else {
+        struct stat st {};
+        if (::fstat(in.Get(), &st) != 0)
+            return LastError(source);
+        before = StatusFrom(st);
+    }
+    const auto size = static_cast<off_t>(before.Size());
 
     auto copy = TTempFile::Beside(target, !replace);
     if (!copy)
         return copy.Error();
-    const std::string& copyPath = copy->Path().empty() ? target : copy->Path();
+    const THostPath& copyPath = copy->Path().Empty() ? target : copy->Path();
 
     const auto& hook = PieceWrittenHook();
     const std::size_t piece = hook ? kHookedPiece : kKernelPiece;
     TPieceCopier copier(in.Get(), copy->Fd(), source, copyPath);
     off_t offset = 0;
-    while (offset < before.st_size) {
-        const auto want = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(piece), before.st_size - offset));
+    while (offset < size) {
+        const auto want = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(piece), size - offset));
         auto copied = copier.Next(offset, want);
         if (!copied)
             return copied.Error();
         if (*copied == 0)
             break;   // it shrank meanwhile: the check below fails
         if (hook)
-            hook(copy->Fd(), copy->Path(), offset, *copied);
+            hook(copy->Fd(), copy->Path().Text(), offset, *copied);
         offset += static_cast<off_t>(*copied);
     }
 
@@ -161,12 +156,12 @@ TStatus CopyFile(const std::string& source, const std::string& target, bool repl
         return LastError(source);
     if (::fstat(copy->Fd(), &copied) != 0)
         return LastError(copyPath);
-    if (offset != before.st_size || !Unchanged(before, after) || copied.st_size != offset)
+    if (offset != size || !(StatusFrom(after).identity == before.identity) || copied.st_size != offset)
         return TError {kCopyMismatch, source};
 
-    if (sys::FChmod(copy->Fd(), before.st_mode & 0777) != 0)
+    if (sys::FChmod(copy->Fd(), static_cast<mode_t>(before.mode & 0777)) != 0)
         return LastError(copyPath);
-    const struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+    const struct timespec times[2] = {{0, UTIME_OMIT}, TimespecFrom(before.identity.modifiedNs)};
     if (sys::FUtimens(copy->Fd(), times) != 0)
         return LastError(copyPath);
     return copy->PutInPlace(target, replace);

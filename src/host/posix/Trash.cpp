@@ -1,23 +1,23 @@
-#include "platform/Trash.h"
+#include "host/Trash.h"
 
-#include "platform/HostCalls.h"
-#include "platform/HostFile.h"
+#include "host/HostAccount.h"
+#include "host/HostFile.h"
+#include "host/posix/Calls.h"
+#include "host/posix/Posix.h"
 
 #include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
-#include <optional>
 #include <utility>
+#include <vector>
 
-// Written here rather than through GIO's g_file_trash: GIO moves the file
-// even when writing its record failed, and does not say under which name
-// the file went, so a file left without a record could be neither found
-// nor put back. Here the record comes first, under a name reserved by
-// creating it, and every step is checked.
+// The freedesktop.org trash, written here rather than through GIO's
+// g_file_trash: GIO moves the file even when writing its record failed, and
+// does not say under which name the file went, so a file left without a
+// record could be neither found nor put back. Here the record comes first,
+// under a name reserved by creating it, and every step is checked.
 
 namespace trash {
 
@@ -25,32 +25,26 @@ namespace {
 
 using hostfile::LastError;
 using hostfile::TError;
+using hostfile::THostPath;
 using hostfile::TResult;
 using hostfile::TStatus;
 
-std::string DataHome()
+THostPath DataHome()
 {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
-        return xdg;
-    std::string home;
-    if (const char* env = std::getenv("HOME"); env && *env)
-        home = env;
-    else if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir)
-        home = pw->pw_dir;
-    else
-        home = "/";
-    return hostfile::Join(home, ".local/share");
+        return THostPath(xdg);
+    return hostfile::HomeFolder().Join(".local/share");
 }
 
 // The device of a path, or of its nearest existing folder.
-dev_t DeviceOf(std::string path)
+dev_t DeviceOf(THostPath path)
 {
     struct stat st {};
-    while (::stat(path.c_str(), &st) != 0) {
-        const std::string parent = hostfile::FolderOf(path);
+    while (::stat(path.CStr(), &st) != 0) {
+        THostPath parent = path.Folder();
         if (parent == path)
             return 0;
-        path = parent;
+        path = std::move(parent);
     }
     return st.st_dev;
 }
@@ -58,23 +52,23 @@ dev_t DeviceOf(std::string path)
 // The top folder of the file system that holds an entry of folder, which
 // is a real path (no link in it): walking up the text of a path that runs
 // through a link would climb the folders of another file system.
-std::string TopFolderOf(std::string folder, dev_t device)
+THostPath TopFolderOf(THostPath folder, dev_t device)
 {
-    while (folder != "/") {
-        const std::string parent = hostfile::FolderOf(folder);
+    while (!folder.IsRoot()) {
+        THostPath parent = folder.Folder();
         struct stat st {};
-        if (::stat(parent.c_str(), &st) != 0 || st.st_dev != device)
+        if (::stat(parent.CStr(), &st) != 0 || st.st_dev != device)
             break;
-        folder = parent;
+        folder = std::move(parent);
     }
     return folder;
 }
 
 // A trash folder of our own: a real folder, not a link, and ours.
-TStatus CheckOwnFolder(const std::string& folder)
+TStatus CheckOwnFolder(const THostPath& folder)
 {
     struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0)
+    if (::lstat(folder.CStr(), &st) != 0)
         return LastError(folder);
     if (!S_ISDIR(st.st_mode))
         return TError {ENOTDIR, folder};
@@ -83,59 +77,56 @@ TStatus CheckOwnFolder(const std::string& folder)
     return {};
 }
 
-TStatus MakeTrashFolders(const std::string& root)
+TStatus MakeTrashFolders(const THostPath& root)
 {
     for (const char* sub : {"files", "info"})
-        if (auto made = hostfile::MakeFolders(hostfile::Join(root, sub), 0700); !made)
+        if (auto made = hostfile::MakeFolders(root.Join(sub), 0700); !made)
             return made;
     return {};
 }
 
 struct TTrashFolder {
-    std::string root;     // holds files/ and info/
-    std::string topdir;   // empty for the home trash, whose records hold absolute paths
-    std::string named;    // the entry as its record names it: absolute, or below topdir
+    THostPath root;      // holds files/ and info/
+    THostPath topdir;    // empty for the home trash, whose records hold absolute paths
+    std::string named;   // the entry as its record names it: absolute, or below topdir
 };
 
 // Where an entry really is: its folder with every link resolved.
-TResult<std::string> RealPathOf(const std::string& hostPath)
+TResult<THostPath> RealPathOf(const THostPath& path)
 {
-    const std::string folder = hostfile::FolderOf(hostPath);
-    char* real = ::realpath(folder.c_str(), nullptr);
-    if (!real)
-        return LastError(folder);
-    const std::string resolved = real;
-    std::free(real);
-    return hostfile::Join(resolved, hostfile::NameOf(hostPath));
+    const auto folder = hostfile::RealPath(path.Folder());
+    if (!folder)
+        return folder.Error();
+    return folder->Join(path.Name());
 }
 
 // The trash that takes an entry: the home trash when it is on the entry's
 // file system, otherwise the trash at the top of that file system, so that
 // the entry only changes its name and never has to be copied.
-TResult<TTrashFolder> TrashFor(const std::string& hostPath, dev_t device)
+TResult<TTrashFolder> TrashFor(const THostPath& path, dev_t device)
 {
-    const std::string home = hostfile::Join(DataHome(), "Trash");
+    const THostPath home = DataHome().Join("Trash");
     if (DeviceOf(home) == device) {
         if (auto made = MakeTrashFolders(home); !made)
             return made.Error();
-        return TTrashFolder {home, {}, hostPath};
+        return TTrashFolder {home, {}, path.Text()};
     }
-    const auto real = RealPathOf(hostPath);
+    const auto real = RealPathOf(path);
     if (!real)
         return real.Error();
-    const std::string top = TopFolderOf(hostfile::FolderOf(*real), device);
-    const std::string named = real->substr(top == "/" ? 1 : top.size() + 1);
+    const THostPath top = TopFolderOf(real->Folder(), device);
+    const std::string named = real->Text().substr(top.IsRoot() ? 1 : top.Text().size() + 1);
     const std::string uid = std::to_string(::geteuid());
     // A trash the administrator made for everyone: sticky, not a link.
-    const std::string shared = hostfile::Join(top, ".Trash");
+    const THostPath shared = top.Join(".Trash");
     struct stat st {};
-    if (::lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) != 0) {
-        const std::string root = hostfile::Join(shared, uid);
+    if (::lstat(shared.CStr(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) != 0) {
+        const THostPath root = shared.Join(uid);
         if (hostfile::MakeFolders(root, 0700) && CheckOwnFolder(root) && MakeTrashFolders(root))
             return TTrashFolder {root, top, named};
     }
-    const std::string root = hostfile::Join(top, ".Trash-" + uid);
-    if (::lstat(root.c_str(), &st) != 0 && hostfile::sys::Mkdir(root.c_str(), 0700) != 0 && errno != EEXIST)
+    const THostPath root = top.Join(".Trash-" + uid);
+    if (::lstat(root.CStr(), &st) != 0 && hostfile::sys::Mkdir(root.CStr(), 0700) != 0 && errno != EEXIST)
         return LastError(root);
     if (auto own = CheckOwnFolder(root); !own)
         return own.Error();
@@ -189,35 +180,48 @@ std::string TrashName(const std::string& whole, int n)
     return name.substr(0, dot) + number + name.substr(dot);
 }
 
+struct TEntry {
+    THostPath original;
+    THostPath record;      // info/<name>.trashinfo
+    THostPath place;       // files/<name>
+    enum { Prepared, Moved, Dropped } state = Prepared;
+};
+
 } // namespace
+
+struct TTrashBatch::TEntries {
+    std::vector<TEntry> list;
+};
+
+TTrashBatch::TTrashBatch() : entries_(std::make_unique<TEntries>()) {}
 
 TTrashBatch::~TTrashBatch()
 {
-    for (const TEntry& entry : entries_)
+    for (const TEntry& entry : entries_->list)
         if (entry.state == TEntry::Prepared)
-            hostfile::sys::Unlink(entry.record.c_str());
+            hostfile::sys::Unlink(entry.record.CStr());
 }
 
-TResult<std::size_t> TTrashBatch::Prepare(const std::string& hostPath)
+TResult<std::size_t> TTrashBatch::Prepare(const THostPath& path)
 {
     struct stat st {};
-    if (::lstat(hostPath.c_str(), &st) != 0)
-        return LastError(hostPath);
-    auto trash = TrashFor(hostPath, st.st_dev);
+    if (::lstat(path.CStr(), &st) != 0)
+        return LastError(path);
+    auto trash = TrashFor(path, st.st_dev);
     if (!trash)
         return trash.Error();
     const std::string text = "[Trash Info]\nPath=" + Escaped(trash->named) + "\nDeletionDate=" + DeletionDate() + "\n";
 
-    const std::string name = hostfile::NameOf(hostPath);
+    const std::string name = path.Name();
     for (int n = 1; n < 10000; ++n) {
         const std::string candidate = TrashName(name, n);
-        TEntry entry {hostPath, hostfile::Join(hostfile::Join(trash->root, "info"), candidate + ".trashinfo"),
-                      hostfile::Join(hostfile::Join(trash->root, "files"), candidate)};
+        TEntry entry {path, trash->root.Join("info").Join(candidate + ".trashinfo"),
+                      trash->root.Join("files").Join(candidate)};
         struct stat taken {};
-        if (::lstat(entry.place.c_str(), &taken) == 0)
+        if (::lstat(entry.place.CStr(), &taken) == 0)
             continue;
         // Creating the record reserves the name.
-        hostfile::TFd fd(hostfile::sys::Open(entry.record.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+        hostfile::TFd fd(hostfile::sys::Open(entry.record.CStr(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                                              0600));
         if (!fd.Valid()) {
             if (errno == EEXIST)
@@ -229,19 +233,19 @@ TResult<std::size_t> TTrashBatch::Prepare(const std::string& hostPath)
             written = LastError(entry.record);
         if (!written) {
             fd.Close();
-            hostfile::sys::Unlink(entry.record.c_str());
+            hostfile::sys::Unlink(entry.record.CStr());
             return written.Error();
         }
-        entries_.push_back(std::move(entry));
-        return entries_.size() - 1;
+        entries_->list.push_back(std::move(entry));
+        return entries_->list.size() - 1;
     }
     return TError {EEXIST, trash->root};
 }
 
 TStatus TTrashBatch::FlushRecords()
 {
-    std::vector<std::string> records;
-    for (const TEntry& entry : entries_)
+    std::vector<THostPath> records;
+    for (const TEntry& entry : entries_->list)
         if (entry.state == TEntry::Prepared)
             records.push_back(entry.record);
     return hostfile::Flush(records);
@@ -249,10 +253,10 @@ TStatus TTrashBatch::FlushRecords()
 
 TStatus TTrashBatch::Move(std::size_t index)
 {
-    TEntry& entry = entries_.at(index);
-    if (hostfile::sys::RenameNoReplace(entry.original.c_str(), entry.place.c_str()) != 0) {
+    TEntry& entry = entries_->list.at(index);
+    if (hostfile::sys::RenameNoReplace(entry.original.CStr(), entry.place.CStr()) != 0) {
         const TError error = LastError(entry.original);
-        if (hostfile::sys::Unlink(entry.record.c_str()) == 0)
+        if (hostfile::sys::Unlink(entry.record.CStr()) == 0)
             entry.state = TEntry::Dropped;
         return error;
     }
@@ -262,8 +266,8 @@ TStatus TTrashBatch::Move(std::size_t index)
 
 TStatus TTrashBatch::FlushMoves()
 {
-    std::vector<std::string> places;
-    for (const TEntry& entry : entries_) {
+    std::vector<THostPath> places;
+    for (const TEntry& entry : entries_->list) {
         if (entry.state == TEntry::Moved) {
             places.push_back(entry.place);
             places.push_back(entry.original);
