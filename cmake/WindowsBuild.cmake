@@ -13,17 +13,30 @@ foreach(dir CLI nlohmann)
     file(CREATE_LINK /usr/include/${dir} ${PELMOR_HEADER_ONLY}/${dir} SYMBOLIC)
   endif()
 endforeach()
-add_library(CLI11::CLI11 INTERFACE IMPORTED)
-add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
-set_target_properties(CLI11::CLI11 nlohmann_json::nlohmann_json PROPERTIES
-  INTERFACE_INCLUDE_DIRECTORIES ${PELMOR_HEADER_ONLY}
-  INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${PELMOR_HEADER_ONLY})
+# find_package finds them through configurations of our own.
+foreach(package CLI11 nlohmann_json)
+  set(target ${package}::${package})
+  file(WRITE ${PELMOR_HEADER_ONLY}/cmake/${package}/${package}Config.cmake
+"if(NOT TARGET ${target})
+  add_library(${target} INTERFACE IMPORTED)
+  set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${PELMOR_HEADER_ONLY})
+endif()
+")
+  set(${package}_DIR ${PELMOR_HEADER_ONLY}/cmake/${package} CACHE PATH "" FORCE)
+endforeach()
 
 # <windows.h> without its min and max macros and its rarely used parts, in
 # every file that includes it.
-add_compile_definitions(NOMINMAX WIN32_LEAN_AND_MEAN)
+# localtime_r and gmtime_r, as the C library of POSIX has them.
+add_compile_definitions(NOMINMAX WIN32_LEAN_AND_MEAN _POSIX_THREAD_SAFE_FUNCTIONS)
 
 add_subdirectory(src/host)
+add_subdirectory(src/platform)
+add_subdirectory(src/store)
+add_subdirectory(src/migration)
+add_library(pelmor_core INTERFACE)
+target_link_libraries(pelmor_core INTERFACE pelmor_migration pelmor_store pelmor_platform pelmor_host)
+add_subdirectory(src/cli)
 
 if(PELMOR_BUILD_TESTS)
   enable_testing()

@@ -12,5 +12,7 @@ namespace hostfile {
 // Strict: nothing when a byte or character has no counterpart.
 std::optional<std::string> Cp932ToUtf8(std::string_view cp932);
 std::optional<std::string> Utf8ToCp932(std::string_view utf8);
+// Lenient: U+FFFD for each byte that does not convert.
+std::string Cp932ToUtf8Lenient(std::string_view cp932);
 
 } // namespace hostfile

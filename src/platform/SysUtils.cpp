@@ -1,5 +1,7 @@
 #include "platform/SysUtils.h"
 
+#include "host/HostLocale.h"
+
 #include "platform/Clock.h"
 #include "platform/PathResolver.h"
 
@@ -9,8 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <langinfo.h>
-#include <locale.h>
 
 AnsiString AdjustTrailingDelimiter(const AnsiString& path, bool include, char delimiter)
 {
@@ -103,20 +103,9 @@ TDateTime Now()
 
 namespace {
 
-char LocaleDecimalSeparator()
-{
-    locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
-    if (loc == static_cast<locale_t>(nullptr))
-        return '.';
-    const char* radix = nl_langinfo_l(RADIXCHAR, loc);
-    const char separator = (radix && std::strlen(radix) == 1) ? radix[0] : '.';
-    freelocale(loc);
-    return separator;
-}
-
 char& DecimalSeparatorSetting()
 {
-    static char separator = LocaleDecimalSeparator();
+    static char separator = hostfile::LocaleDecimalSeparator();
     return separator;
 }
 

@@ -22,6 +22,11 @@ TResult<THostPath> RoamingAppDataFolder()
     return FromSystemPath(folder);
 }
 
+std::uint32_t DriveMask()
+{
+    return ::GetLogicalDrives();
+}
+
 TResult<std::vector<TProfile>> UserProfiles()
 {
     const THostPath profiles = FromSystemPath(ProfilesFolder());

@@ -5,6 +5,7 @@
 #include "host/HostPath.h"
 #include "host/HostResult.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,9 @@ namespace hostfile::win32 {
 
 // The current user's roaming application-data folder (FOLDERID_RoamingAppData).
 TResult<THostPath> RoamingAppDataFolder();
+
+// The drive letters that name volumes now, as bits: A: is bit 0.
+std::uint32_t DriveMask();
 
 // A user's profile folder under the profiles folder (C:\Users).
 struct TProfile {

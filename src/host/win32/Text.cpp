@@ -47,4 +47,27 @@ std::optional<std::string> Utf8ToCp932(std::string_view utf8)
     return bytes;
 }
 
+std::string Cp932ToUtf8Lenient(std::string_view cp932)
+{
+    if (auto whole = Cp932ToUtf8(cp932))
+        return std::move(*whole);
+    // Character by character: one that does not convert stands for its
+    // first byte, and the next begins after it.
+    std::string utf8;
+    std::size_t at = 0;
+    while (at < cp932.size()) {
+        const auto byte = static_cast<unsigned char>(cp932[at]);
+        const bool lead = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+        const std::size_t length = lead && at + 1 < cp932.size() ? 2 : 1;
+        if (auto one = Cp932ToUtf8(cp932.substr(at, length))) {
+            utf8 += *one;
+            at += length;
+        } else {
+            utf8 += "\xEF\xBF\xBD";
+            ++at;
+        }
+    }
+    return utf8;
+}
+
 } // namespace hostfile
