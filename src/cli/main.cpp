@@ -6,15 +6,21 @@
 #include "cli/CliReport.h"
 #include "cli/Console.h"
 #include "cli/ReportFile.h"
-
-#include <unistd.h>
+#include "cli/Startup.h"
 
 #include <iostream>
 #include <variant>
+#include <vector>
 
 int main(int argc, char** argv)
 {
-    const TCommandLine commandLine = ParseCommandLine(argc, argv, std::cout, std::cerr);
+    TStartup startup = StartTool(argc, argv);
+    std::vector<char*> arguments;
+    for (std::string& argument : startup.arguments)
+        arguments.push_back(argument.data());
+    arguments.push_back(nullptr);
+    const TCommandLine commandLine =
+        ParseCommandLine(static_cast<int>(startup.arguments.size()), arguments.data(), std::cout, std::cerr);
     if (const auto* exit = std::get_if<TCommandLineExit>(&commandLine))
         return exit->status;
     const TCliOptions& options = std::get<TCliOptions>(commandLine);
@@ -24,7 +30,7 @@ int main(int argc, char** argv)
     if (options.jsonFile && !reportFile.Open(*options.jsonFile, std::cerr))
         return kExitUsage;
 
-    TConsole console(std::cerr, ::isatty(STDERR_FILENO) == 1);
+    TConsole console(std::cerr, startup.errorIsTerminal);
     const TCliReport report = TCliMigration(options, console).Run();
     if (report.result == TRunResult::DryRun)
         PrintPlan(report, reportFile.IsStandardOutput() ? std::cerr : std::cout);

@@ -35,9 +35,17 @@ printf 'tbl' >"$old/日次.tbl"
 
 report=$(mktemp)
 trap 'rm -f "$report"' EXIT
+fail() { echo "FAILED: $*"; cat "$report"; exit 1; }
+
+# A Japanese argument reaches the tool whole (the wide command line, not
+# the ANSI one), and the report shows it in UTF-8.
+"$wine_run" "$cli" --dry-run --target 'C:\users\日本太郎\AppData\Roaming\Pelmor' --json - \
+  'C:\Program Files\Pelmor\_pelmor.prj' >"$report" 2>/dev/null || fail "the dry run failed"
+grep -q '"target": "C:\\\\users\\\\日本太郎\\\\AppData\\\\Roaming\\\\Pelmor"' "$report" \
+  || fail "the Japanese target did not come through"
+
 status=0
 "$wine_run" "$cli" --all-users --delete --json - 'C:\Program Files\Pelmor\_pelmor.prj' >"$report" || status=$?
-fail() { echo "FAILED: $*"; cat "$report"; exit 1; }
 [ "$status" -eq 0 ] || fail "exit status $status"
 grep -q '"result": "done"' "$report" || fail "the report does not say done"
 
