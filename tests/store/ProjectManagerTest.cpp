@@ -182,6 +182,7 @@ TEST_F(ProjectManagerTest, AFailedLoadLeavesTheArraysAsTheyWere)
 // Saving a project named `saved` at `path` against a list that holds `listed`.
 struct TClashCase {
     const char* title;
+    friend void PrintTo(const TClashCase& c, std::ostream* os) { *os << c.title; }
     std::vector<std::pair<std::string, std::string>> listed;   // path, name ("" = no Name key)
     std::string savedPath;
     std::string savedName;
