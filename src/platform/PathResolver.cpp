@@ -1,7 +1,7 @@
 #include "platform/PathResolver.h"
 
 #include "host/HostStatus.h"
-#include "platform/WinPath.h"
+#include "platform/WineDrives.h"
 
 #include <algorithm>
 #include <string_view>

@@ -5,7 +5,7 @@
 
 #include "platform/AnsiString.h"
 #include "platform/Dialogs.h"
-#include "platform/ShellFileOperation.h"
+#include "platform/ShellFileTypes.h"
 
 #include <cstddef>
 

@@ -270,12 +270,6 @@ TListView::TListView(QWidget* AOwner) : QTreeWidget(AOwner)
     header()->setSectionsMovable(false);
 }
 
-TListView::~TListView()
-{
-    if (Dragging())
-        LeaveDrag();
-}
-
 void TListView::SetCheckboxes(bool Value)
 {
     if (Value == FCheckboxes)

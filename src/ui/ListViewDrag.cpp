@@ -37,6 +37,14 @@ TShiftState ShiftOf(const QMouseEvent* event, bool isDouble)
 
 } // namespace
 
+// A list that goes while it carries a row lets go of the mouse and the
+// drop target first.
+TListView::~TListView()
+{
+    if (Dragging())
+        LeaveDrag();
+}
+
 // ---------------------------------------------------------------- notifications
 
 void TListView::MouseDown(TMouseButton, TShiftState, int, int) {}
