@@ -46,25 +46,33 @@ const std::set<std::string>& LayersWithoutFileCalls()
     return layers;
 }
 
+// Calls look(line, "line N: ") for each line of text.
+template <typename Look>
+void ForEachLine(const std::string& text, Look look)
+{
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number)
+        look(line, "line " + std::to_string(number) + ": ");
+}
+
 // What is wrong with the includes of one file of a layer, one line each.
 std::vector<std::string> Violations(const std::string& layer, const std::string& text)
 {
     static const std::regex include(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
     std::vector<std::string> found;
     const int rank = Ranks().at(layer);
-    std::istringstream lines(text);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number) {
+    ForEachLine(text, [&](const std::string& line, const std::string& at) {
         std::smatch match;
         if (!std::regex_search(line, match, include))
-            continue;
+            return;
         const std::string header = match[2];
         const auto slash = header.find('/');
-        const std::string where = "line " + std::to_string(number) + ": " + header;
+        const std::string where = at + header;
         if (match[1] == "\"" && slash != std::string::npos) {
             const auto included = Ranks().find(header.substr(0, slash));
             if (included == Ranks().end())
-                continue;
+                return;
             if (included->second > rank)
                 found.push_back(where + " is of a higher layer");
             else if (included->second == rank && included->first != layer)
@@ -77,7 +85,7 @@ std::vector<std::string> Violations(const std::string& layer, const std::string&
         const bool qt = header.rfind("Q", 0) == 0 || header.rfind("Qt", 0) == 0;
         if (match[1] == "<" && qt && rank < Ranks().at("ui"))
             found.push_back(where + " is Qt, below the widgets");
-    }
+    });
     return found;
 }
 
@@ -89,13 +97,11 @@ std::vector<std::string> PosixIncludes(const std::string& text)
         R"(spawn\.h|termios\.h|poll\.h|dlfcn\.h|pthread\.h|langinfo\.h|iconv\.h|libgen\.h|fnmatch\.h|glob\.h|)"
         R"(ftw\.h|utime\.h|mntent\.h|semaphore\.h|syslog\.h|netdb\.h)>)");
     std::vector<std::string> found;
-    std::istringstream lines(text);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number) {
+    ForEachLine(text, [&](const std::string& line, const std::string& at) {
         std::smatch match;
         if (std::regex_search(line, match, posix))
-            found.push_back("line " + std::to_string(number) + ": <" + match[1].str() + ">");
-    }
+            found.push_back(at + "<" + match[1].str() + ">");
+    });
     return found;
 }
 
@@ -113,10 +119,8 @@ std::vector<std::string> FileCalls(const std::string& text)
         R"(fsync|fdatasync|sync|syncfs|flock|copy_file_range|sendfile|pread|pwrite|read|write|close|mkstemp|)"
         R"(mkdtemp|tmpfile)\s*\()");
     std::vector<std::string> found;
-    std::istringstream lines(text);
-    std::string line;
     bool inComment = false;
-    for (int number = 1; std::getline(lines, line); ++number) {
+    ForEachLine(text, [&](const std::string& line, const std::string& at) {
         std::string code;
         for (std::size_t i = 0; i < line.size(); ++i) {
             if (inComment) {
@@ -135,8 +139,8 @@ std::vector<std::string> FileCalls(const std::string& text)
         }
         code = std::regex_replace(code, quoted, "\"\"");
         for (std::sregex_iterator it(code.begin(), code.end(), call), end; it != end; ++it)
-            found.push_back("line " + std::to_string(number) + ": " + (*it)[2].str() + "()");
-    }
+            found.push_back(at + (*it)[2].str() + "()");
+    });
     return found;
 }
 

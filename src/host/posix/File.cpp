@@ -15,21 +15,15 @@ namespace hostfile {
 
 TResult<TFileContents> ReadWholeFile(const THostPath& path, std::uint64_t limit)
 {
-    // O_NONBLOCK keeps a FIFO put in the file's place from stalling the
-    // program.
-    TFd fd(::open(path.CStr(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.Valid())
-        return LastError(path);
-    struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0)
-        return LastError(path);
-    if (!S_ISREG(st.st_mode))
-        return TError {S_ISDIR(st.st_mode) ? EISDIR : EINVAL, path};
-    if (static_cast<std::uint64_t>(st.st_size) > limit)
+    auto open = OpenRegularFile(path);
+    if (!open)
+        return open.Error();
+    const TFd& fd = open->fd;
+    if (static_cast<std::uint64_t>(open->st.st_size) > limit)
         return TError {EFBIG, path};
     TFileContents file;
-    file.status = StatusFrom(st);
-    file.bytes.resize(static_cast<std::size_t>(st.st_size));
+    file.status = StatusFrom(open->st);
+    file.bytes.resize(static_cast<std::size_t>(open->st.st_size));
     std::size_t used = 0;
     for (;;) {
         if (used == file.bytes.size()) {

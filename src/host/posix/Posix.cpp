@@ -89,6 +89,18 @@ TFileStatus StatusFrom(const struct stat& st)
     return status;
 }
 
+TResult<TOpenFile> OpenRegularFile(const THostPath& path)
+{
+    TOpenFile file {TFd(::open(path.CStr(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK))};
+    if (!file.fd.Valid())
+        return LastError(path);
+    if (::fstat(file.fd.Get(), &file.st) != 0)
+        return LastError(path);
+    if (!S_ISREG(file.st.st_mode))
+        return TError {S_ISDIR(file.st.st_mode) ? EISDIR : EINVAL, path};
+    return file;
+}
+
 bool IsRoot()
 {
     return ::geteuid() == 0;

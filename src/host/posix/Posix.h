@@ -42,6 +42,15 @@ std::int64_t Nanoseconds(const struct timespec& t);
 struct timespec TimespecFrom(std::int64_t nanoseconds);   // times before the epoch too
 TFileStatus StatusFrom(const struct stat& st);
 
+// A regular file opened for reading, with its status: non-blocking, so
+// that a pipe put in a file's place cannot hold the program. EISDIR or
+// EINVAL for anything but a file.
+struct TOpenFile {
+    TFd fd;
+    struct stat st {};
+};
+TResult<TOpenFile> OpenRegularFile(const THostPath& path);
+
 // Whether this process runs as root, whom no permission bit refuses.
 bool IsRoot();
 
