@@ -7,9 +7,7 @@
 #include "platform/TextFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <ctime>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,9 +36,10 @@ const AnsiString& WriteErrorSuffix()
 // Files
 
 using hostfile::THostPath;
-// What decides whether a kept parse still stands for the file. The change
-// time is part of it: it moves with every change of content and, unlike
-// the modification time, cannot be set back.
+
+// What decides whether a kept parse still stands for the file: its
+// identity, whose change time moves with every change of content and,
+// unlike the modification time, cannot be set back.
 using hostfile::TFileIdentity;
 
 // Files beyond this are not read at all; reads give their defaults.

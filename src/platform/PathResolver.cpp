@@ -84,12 +84,14 @@ bool TNameIndex::Read(const THostPath& folder)
     return true;
 }
 
-void TNameIndex::Add(const std::string& name)
+bool TNameIndex::Add(const std::string& name)
 {
-    names_.insert(name);
+    if (!names_.insert(name).second)
+        return false;
     auto [it, added] = byFold_.try_emplace(FoldName(name), name);
     if (!added && name < it->second)
         it->second = name;
+    return true;
 }
 
 std::optional<std::string> TNameIndex::Find(const std::string& name) const
@@ -148,14 +150,16 @@ std::optional<THostPath> TPathResolver::Whole(const AnsiString& windowsPath)
     }
 
     // Most names are spelled as on disk: one look decides.
-    const std::string rootText = root->IsRoot() ? std::string() : root->Text();
+    static const std::string kNoText;
+    const std::string& rootText = root->IsRoot() ? kNoText : root->Text();
     std::string exact = rootText;
     for (const auto& c : components)
         exact.append(1, '/').append(c);
     if (exact.empty())
         exact.push_back('/');
-    if (components.empty() || Exists(THostPath(exact)))
-        return THostPath(std::move(exact));
+    THostPath exactPath(std::move(exact));
+    if (components.empty() || Exists(exactPath))
+        return exactPath;
     // Most names that are not there are files still to be made in a folder
     // that is, or in a folder still to be made in one that is: the deepest
     // folder spelled as it stands is found from the end, a look or two
@@ -294,8 +298,10 @@ void TPathResolver::Added(const THostPath& made)
         THostPath folder = path.Folder();
         if (folder == path || folder.Text() == ".")
             return;
-        if (const auto it = names_.find(folder); it != names_.end())
-            it->second.Add(path.Name());
+        // A folder that knew the name already stood as it was read, and so
+        // did every folder above it.
+        if (const auto it = names_.find(folder); it != names_.end() && !it->second.Add(path.Name()))
+            return;
         path = std::move(folder);
     }
 }

@@ -36,7 +36,8 @@ class TNameIndex {
 public:
     // Reads a folder's names; false when it cannot be read.
     bool Read(const THostPath& folder);
-    void Add(const std::string& name);
+    // False when the index held the name already.
+    bool Add(const std::string& name);
     std::optional<std::string> Find(const std::string& name) const;
 
 private:
