@@ -7,6 +7,7 @@
 // being copied.
 
 #include "cli/CliOptions.h"
+#include "cli/Console.h"
 #include "cli/RunEvents.h"
 #include "cli/StopRequest.h"
 #include "platform/Dialogs.h"
@@ -19,7 +20,8 @@
 
 class TCliDialogs final : public IDialogs {
 public:
-    TCliDialogs(TReplacePolicy replace, TClashPolicy onNameClash, IRunEvents& events, const IStopRequest& stop);
+    TCliDialogs(TReplacePolicy replace, TClashPolicy onNameClash, IRunEvents& events,
+                const IStopRequest& stop = StopSignals());
 
     // What the boxes and the progress from now on are about: the user (if
     // one), the code of the error boxes of the migration, and the English

@@ -112,7 +112,7 @@ TCliReport TCliMigration::Run()
         report_.result = TRunResult::Interrupted;
         report_.signal = stop_.Signal();
     }
-    report_.messages = console_.Messages();
+    report_.messages = console_.Told();
     report_.seconds = Seconds() - began;
     return std::move(report_);
 }

@@ -143,7 +143,14 @@ TCounts CountsOf(const TUserReport& user)
 
 int ExitStatus(const TCliReport& report)
 {
-    switch (report.result) {
+    if (report.result == TRunResult::Interrupted)
+        return kExitSignalBase + report.signal.value_or(0);
+    return ExitStatus(report.result);
+}
+
+int ExitStatus(TRunResult result)
+{
+    switch (result) {
     case TRunResult::Done:
     case TRunResult::DryRun:
         return kExitDone;
@@ -151,7 +158,7 @@ int ExitStatus(const TCliReport& report)
     case TRunResult::Failed:
         return kExitFailed;
     case TRunResult::Interrupted:
-        return kExitSignalBase + report.signal.value_or(0);
+        return kExitSignalBase;
     case TRunResult::BadInput:
         break;
     }

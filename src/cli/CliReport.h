@@ -76,13 +76,13 @@ struct TCounts {
 };
 
 struct TUserReport {
-    std::string user;                 // as the user folder spells it, or the account's name
+    std::string user;                 // UTF-8: as the user folder spells it, or the account's name
     AnsiString target;                // the target folder
-    TUserResult result = TUserResult::NotStarted;
-    std::optional<std::uint32_t> uid; // the account its work ran as
-    TCheckReport check;
     std::vector<TRowReport> rows;
     std::optional<AnsiString> log;    // the log's path, once written
+    TCheckReport check;
+    TUserResult result = TUserResult::NotStarted;
+    std::optional<std::uint32_t> uid; // the account its work ran as
     double seconds = 0;               // spent on its check, copy, registration and log
 };
 
@@ -98,17 +98,19 @@ struct TKeptOriginal {
 struct TCliReport {
     TRunResult result = TRunResult::Failed;
     AnsiString origin;
-    std::size_t projectsNamed = 0;   // keys of the origin list's "Lists"
-    std::size_t projectsRead = 0;    // of them, those read whole (16,384-byte key buffer)
     std::vector<TUserReport> users;
     std::vector<AnsiString> deleted;      // originals now in the trash
-    std::vector<TKeptOriginal> kept;      // originals --delete left in place, and why
     std::vector<TCliMessage> messages;
+    std::size_t projectsNamed = 0;        // keys of the origin list's "Lists"
+    std::size_t projectsRead = 0;         // of them, those read whole (16,384-byte key buffer)
+    std::vector<TKeptOriginal> kept;      // originals --delete left in place, and why
     std::optional<int> signal;            // the signal that stopped the run
     double seconds = 0;
 };
 
 int ExitStatus(const TCliReport& report);
+// The status of a result (an interrupted run's depends on its signal).
+int ExitStatus(TRunResult result);
 
 const char* ResultName(TRunResult result);
 const char* UserResultName(TUserResult result);

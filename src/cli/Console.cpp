@@ -67,9 +67,20 @@ TConsole::TConsole(std::ostream& out, bool terminal, TVerbosity verbosity, TCloc
 {
 }
 
+void TConsole::Tell(const AnsiString& text)
+{
+    Record(Said("message", TSeverity::Error, std::nullopt, Utf8Text(text)), text);
+}
+
 void TConsole::Tell(const TCliMessage& message)
 {
-    messages_.push_back(message);
+    Record(message, Utf8ToAnsi(message.text).value_or(message.text));
+}
+
+void TConsole::Record(const TCliMessage& message, const AnsiString& ansi)
+{
+    told_.push_back(message);
+    messages_.push_back(ansi);
     std::string text = kProgram + Prefixed(message.user, message.text);
     if (message.english)
         text += "\n" + std::string(kProgram) + Prefixed(message.user, "(" + *message.english + ")");
@@ -119,7 +130,7 @@ void TConsole::ProgressStep(const std::string& item, std::uint64_t bytes)
         return;
     if (terminal_)
         Emit(Bar());
-    else if (verbosity_ == TVerbosity::Verbose)
+    else
         Emit(line + "\n");
 }
 
@@ -159,23 +170,25 @@ void TConsole::Emit(const std::string& text)
     barShown_ = terminal_ && inProgress_ && !text.empty() && text.back() != '\n';
 }
 
-// "alice: copy [#####-----] 12/50 files, 1.2 MB of 4.8 MB, 0:03 left"
+// "alice: copy [#####-----] 12/50 files, 1.2 MB of 4.8 MB, 0:03 left": the
+// item worked on now, of how many.
 std::string TConsole::Bar() const
 {
-    const std::size_t done = started_ == 0 ? 0 : started_ - 1;
     const std::size_t total = plan_.total;
-    const std::size_t filled = total == 0 ? kBarWidth : kBarWidth * std::min(done, total) / total;
+    const std::size_t filled = total == 0 ? kBarWidth : kBarWidth * std::min(started_, total) / total;
     std::string bar = "\r\x1b[K" + plan_.activity + " [" + std::string(filled, '#') +
-                      std::string(kBarWidth - filled, '-') + "] " + std::to_string(done) + "/" +
-                      std::to_string(total) + " " + plan_.unit;
+                      std::string(kBarWidth - filled, '-') + "] " + std::to_string(started_) + "/" +
+                      std::to_string(total) + (plan_.unit.empty() ? "" : " " + plan_.unit);
     if (plan_.bytes > 0)
         bar += ", " + ByteCount(doneBytes_) + " of " + ByteCount(plan_.bytes);
-    // By bytes where the items have sizes, by items elsewhere.
+    // By bytes where the items have sizes, by items elsewhere; and only
+    // once a second has gone, before which an estimate says nothing.
     const double elapsed = clock_() - began_;
+    const std::size_t done = started_ == 0 ? 0 : started_ - 1;
     const double fraction = plan_.bytes > 0 ? static_cast<double>(doneBytes_) / static_cast<double>(plan_.bytes)
                             : total > 0     ? static_cast<double>(done) / static_cast<double>(total)
                                             : 0.0;
-    if (fraction > 0 && fraction < 1 && elapsed > 0)
+    if (fraction > 0 && fraction < 1 && elapsed >= 1)
         bar += ", " + Duration(elapsed * (1 - fraction) / fraction) + " left";
     return bar;
 }

@@ -44,13 +44,24 @@ public:
     void ProgressStep(const std::string& item, std::uint64_t bytes) override;
     void ProgressEnd() override;
 
+    // A message without a code of its own, from a text of the program (ANSI).
+    void Tell(const AnsiString& text);
+    // What the progress of the next file operation is about ("alice: copy"),
+    // and that operation's progress by files alone (ANSI names).
+    void SetActivity(const AnsiString& activity) { activity_ = Utf8Text(activity); }
+    void ProgressBegin(std::size_t total) { ProgressBegin(TProgressPlan {activity_, "", total, 0}); }
+    void ProgressStep(const AnsiString& file) { ProgressStep(Utf8Text(file), 0); }
+
     // Text shown after the run (the summary), unless --quiet; logged too.
     void Show(const std::string& text);
 
-    const std::vector<TCliMessage>& Messages() const { return messages_; }
+    // Every message told, and their texts alone in ANSI.
+    const std::vector<TCliMessage>& Told() const { return told_; }
+    const std::vector<AnsiString>& Messages() const { return messages_; }
     TVerbosity Verbosity() const { return verbosity_; }
 
 private:
+    void Record(const TCliMessage& message, const AnsiString& ansi);
     void Line(const std::string& utf8);
     void Log(const std::string& utf8);
     void Emit(const std::string& text);
@@ -61,7 +72,9 @@ private:
     TVerbosity verbosity_;
     TClock clock_;
     std::function<void(const std::string&)> log_;
-    std::vector<TCliMessage> messages_;
+    std::vector<TCliMessage> told_;
+    std::vector<AnsiString> messages_;
+    std::string activity_;
 
     TProgressPlan plan_;
     std::size_t started_ = 0;        // items stepped into
