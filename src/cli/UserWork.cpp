@@ -332,6 +332,29 @@ TUserOutcome TUserWork::Migrate()
     }
 
     const AnsiString listFile = TargetListFile(report_.target);
+    const auto listed = [&] {
+        std::unordered_set<std::string> keys;
+        for (const AnsiString& key : TIniFile(listFile).View().ReadWholeKeys(ListsSection).keys)
+            keys.insert(FoldAnsiCase(key));
+        return keys;
+    };
+    // A run again after this user was migrated whole registers nothing:
+    // the registration would save every project of the list again, and a
+    // project saved again no longer holds its origin's bytes.
+    if (toCopy.empty()) {
+        const auto keys = listed();
+        bool all = true;
+        for (const MigrationRow& row : copies_.rows)
+            all = all && keys.count(FoldAnsiCase(row.target)) > 0;
+        if (all) {
+            for (TRowReport& row : report_.rows)
+                row.registered = true;
+            events_.Status(report_.user + ": every project is already at its target and registered");
+            report_.result = TUserResult::Done;
+            NoteTime(began);
+            return Outcome(true);
+        }
+    }
     events_.Status(report_.user + ": registering " + Count(copies_.rows.size(), "project", "projects") + " in " +
                    Utf8Text(listFile));
     SetContext("register", "registration-error", "registering the projects in the target list reports an error");
@@ -354,11 +377,9 @@ TUserOutcome TUserWork::Migrate()
 
     // What the list holds now, read whole, whether the registration went
     // through or not.
-    std::unordered_set<std::string> listed;
-    for (const AnsiString& key : TIniFile(listFile).View().ReadWholeKeys(ListsSection).keys)
-        listed.insert(FoldAnsiCase(key));
+    const auto keys = listed();
     for (TRowReport& row : report_.rows)
-        row.registered = listed.count(FoldAnsiCase(row.target)) > 0;
+        row.registered = keys.count(FoldAnsiCase(row.target)) > 0;
     report_.result = registered ? TUserResult::Done : TUserResult::Failed;
     NoteTime(began);
     return Outcome(registered);
