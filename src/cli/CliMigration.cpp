@@ -168,6 +168,8 @@ TRunResult TCliMigration::Migrate()
     if (Stopped())
         return TRunResult::Interrupted;
     if (!clear && !options_.keepGoing) {
+        if (options_.deleteOriginals && !options_.dryRun)
+            KeepOriginals("users-not-done", "the check of a user's plan refused it");
         Tell("nothing-done", TSeverity::Error, "nothing was copied, registered or deleted");
         return TRunResult::Failed;
     }

@@ -113,7 +113,8 @@ TEST_F(FleetTest, AUserNotThereIsBadUsageAndChangesNothing)
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("--user dave: no user folder of that name"), std::string::npos) << run.err;
     EXPECT_EQ(Differences(before, Snapshot()), std::vector<std::string> {});
-    EXPECT_NE(Message(Report(), "no-such-user"), nullptr);
+    const json report = Report();
+    EXPECT_NE(Message(report, "no-such-user"), nullptr);
 }
 
 // A user folder named in UTF-8 beyond Shift-JIS: shown as it is, failed
@@ -269,7 +270,8 @@ TEST_F(FleetTest, MessagesNameTheirUserAndGiveEnglishBesideJapanese)
     EXPECT_NE(run.err.find("pelmor-migrate-cli: alice: 移行の完了: 移行するデータがありませんでした"), std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("pelmor-migrate-cli: alice: (there is no file to copy)"), std::string::npos) << run.err;
-    const json* message = Message(Report(), "nothing-to-migrate", "alice");
+    const json report = Report();
+    const json* message = Message(report, "nothing-to-migrate", "alice");
     ASSERT_NE(message, nullptr);
     EXPECT_EQ((*message)["severity"], "error");
     EXPECT_EQ((*message)["english"], "there is no file to copy");
