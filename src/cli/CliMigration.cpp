@@ -12,22 +12,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <exception>
 #include <set>
 
 namespace {
-
-double Seconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-std::string Count(std::size_t n, const char* one, const char* many)
-{
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 bool HostFolderExists(const std::string& path)
 {
@@ -93,7 +82,7 @@ TCliMigration::TCliMigration(const TCliOptions& options, TConsole& console, IAcc
 
 TCliReport TCliMigration::Run()
 {
-    const double began = Seconds();
+    const double began = SteadySeconds();
     const TScopedDialogs scope(dialogs_);
     report_ = TCliReport();
     report_.origin = options_.originList;
@@ -113,7 +102,7 @@ TCliReport TCliMigration::Run()
         report_.signal = stop_.Signal();
     }
     report_.messages = console_.Told();
-    report_.seconds = Seconds() - began;
+    report_.seconds = SteadySeconds() - began;
     return std::move(report_);
 }
 
@@ -218,7 +207,7 @@ TRunResult TCliMigration::Migrate()
                  "16,384 bytes in which Pelmor reads a list's keys");
         return TRunResult::Partial;
     }
-    console_.Status("done: " + Count(done, "user", "users") +
+    console_.Status("done: " + Counted(done, "user", "users") +
                     (options_.deleteOriginals ? ", originals in the trash" : ", originals kept"));
     return TRunResult::Done;
 }
@@ -374,7 +363,7 @@ bool TCliMigration::DeleteOriginals(int& deleteResult)
 {
     // Every user's plan names the same originals: each goes once.
     TFileOperation floOpe;
-    floOpe.SetOptions({fofMultiDestFiles, fofAllowUndo, fofFilesOnly, fofNoConfirmMkdir});
+    SetUpFileOperation(floOpe);
     std::set<TFileIdentity> seen;
     for (const TUser& user : users_)
         for (const TRowReport& row : user.report.rows)
@@ -405,7 +394,7 @@ bool TCliMigration::DeleteOriginals(int& deleteResult)
     if (deleteResult == 0 && inPlace.empty())
         return true;
     Tell("originals-stay", TSeverity::Error,
-         Count(inPlace.size(), "original stays", "originals stay") + " in place; every copy is registered");
+         Counted(inPlace.size(), "original stays", "originals stay") + " in place; every copy is registered");
     return false;
 }
 

@@ -9,17 +9,22 @@ namespace {
 constexpr std::size_t kBarWidth = 30;
 constexpr const char* kProgram = "pelmor-migrate-cli: ";
 
-double SteadySeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 std::string Prefixed(const std::optional<std::string>& user, const std::string& text)
 {
     return user ? *user + ": " + text : text;
 }
 
 } // namespace
+
+double SteadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string Counted(std::size_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 TCliMessage Said(const char* code, TSeverity severity, const std::optional<std::string>& user, std::string text)
 {

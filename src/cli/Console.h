@@ -26,6 +26,10 @@ std::string Utf8Text(const AnsiString& text);
 std::string ByteCount(std::uint64_t bytes);
 // "0:07", "1:02:03".
 std::string Duration(double seconds);
+// "1 project", "3 projects".
+std::string Counted(std::size_t n, const char* one, const char* many);
+// Seconds on a clock that only goes forward, for how long steps take.
+double SteadySeconds();
 
 class TConsole final : public IRunEvents {
 public:

@@ -10,30 +10,11 @@
 #include "platform/WinPath.h"
 #include "store/ZPelmorProject.h"
 
-#include <chrono>
 #include <exception>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace {
-
-double Seconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-std::string Count(std::size_t n, const char* one, const char* many)
-{
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-// The file operation as the tool runs it: like the wizard's, with the
-// progress shown and target folders made without asking.
-void SetUpFileOperation(TFileOperation& floOpe)
-{
-    floOpe.SetOptions({fofMultiDestFiles, fofAllowUndo, fofFilesOnly, fofNoConfirmMkdir});
-    floOpe.SetTitle(Ansi("プロジェクトファイルの移行"));
-}
 
 // What each check refusal is, in English, beside its Japanese text.
 const char* CheckEnglish(TCheckCode code)
@@ -75,6 +56,12 @@ const char* CheckEnglish(TCheckCode code)
 
 } // namespace
 
+void SetUpFileOperation(TFileOperation& floOpe)
+{
+    floOpe.SetOptions({fofMultiDestFiles, fofAllowUndo, fofFilesOnly, fofNoConfirmMkdir});
+    floOpe.SetTitle(Ansi("プロジェクトファイルの移行"));
+}
+
 TUserWork::TUserWork(const TCliOptions& options, TUserSpec spec, TCliDialogs& dialogs, IRunEvents& events,
                      const IStopRequest& stop)
     : options_(options), spec_(std::move(spec)), dialogs_(dialogs), events_(events), stop_(stop)
@@ -96,7 +83,7 @@ void TUserWork::SetContext(const char* activity, const char* errorCode, const ch
 
 void TUserWork::NoteTime(double began)
 {
-    report_.seconds += Seconds() - began;
+    report_.seconds += SteadySeconds() - began;
 }
 
 TUserOutcome TUserWork::Outcome(bool ok)
@@ -111,7 +98,7 @@ TUserOutcome TUserWork::Outcome(bool ok)
 
 TUserOutcome TUserWork::Check(const TSpaceTaken& taken)
 {
-    const double began = Seconds();
+    const double began = SteadySeconds();
     report_.user = spec_.name.empty() ? Utf8Text(winpath::CurrentUserName()) : spec_.name;
     report_.target = spec_.target.value_or(DefaultTargetFolder(winpath::AppDataFolder()));
     SetContext("check", "check-error", "the check of the plan reports an error");
@@ -191,13 +178,13 @@ TUserOutcome TUserWork::Check(const TSpaceTaken& taken)
         } else {
             if (same > 0)
                 Tell("already-copied", TSeverity::Note,
-                     Count(same, "file is", "files are") + " already at the target with the same bytes: not copied again");
+                     Counted(same, "file is", "files are") + " already at the target with the same bytes: not copied again");
             if (replaced > 0)
                 Tell("will-replace", TSeverity::Warning,
-                     Count(replaced, "file", "files") + " already at the target will be replaced (--replace always)");
+                     Counted(replaced, "file", "files") + " already at the target will be replaced (--replace always)");
         }
-        events_.Status(report_.user + ": " + Count(report_.rows.size(), "project", "projects") + ", " +
-                       Count(copies_.pairs.size(), "file", "files") + " into " + Utf8Text(report_.target));
+        events_.Status(report_.user + ": " + Counted(report_.rows.size(), "project", "projects") + ", " +
+                       Counted(copies_.pairs.size(), "file", "files") + " into " + Utf8Text(report_.target));
     }
     report_.result = clear ? (options_.dryRun ? TUserResult::Planned : TUserResult::NotStarted) : TUserResult::Failed;
     if (!clear)
@@ -251,7 +238,7 @@ std::vector<TCopyPair> TUserWork::PairsToCopy() const
 
 TUserOutcome TUserWork::Migrate()
 {
-    const double began = Seconds();
+    const double began = SteadySeconds();
     const std::vector<TCopyPair> toCopy = PairsToCopy();
     std::vector<std::size_t> indexes;
     for (std::size_t i = 0; i < copies_.pairs.size(); ++i)
@@ -355,7 +342,7 @@ TUserOutcome TUserWork::Migrate()
             return Outcome(true);
         }
     }
-    events_.Status(report_.user + ": registering " + Count(copies_.rows.size(), "project", "projects") + " in " +
+    events_.Status(report_.user + ": registering " + Counted(copies_.rows.size(), "project", "projects") + " in " +
                    Utf8Text(listFile));
     SetContext("register", "registration-error", "registering the projects in the target list reports an error");
     bool registered = true;
@@ -387,7 +374,7 @@ TUserOutcome TUserWork::Migrate()
 
 TUserOutcome TUserWork::WriteLog(std::optional<int> deleteResult)
 {
-    const double began = Seconds();
+    const double began = SteadySeconds();
     TFileOperation floOpe;
     PlanCopies(copies_.pairs, floOpe);
     SetContext("log", "log-error", "the log cannot be written");

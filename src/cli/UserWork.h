@@ -21,6 +21,12 @@
 #include <string>
 #include <vector>
 
+class TFileOperation;
+
+// The file operation as the tool runs it: like the wizard's, with the
+// progress shown and target folders made without asking.
+void SetUpFileOperation(TFileOperation& floOpe);
+
 // Whose migration, as the run names it.
 struct TUserSpec {
     std::string name;                   // UTF-8, as the user folder spells it; empty: the account doing the work
