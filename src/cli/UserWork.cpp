@@ -117,12 +117,14 @@ TUserOutcome TUserWork::Check(const TSpaceTaken& taken)
 
     TPlanChecker checker(taken);
     checker.CountIdenticalAsCopied(true);
+    std::vector<std::uint64_t> sizes;
     bool clear = false;
     // Held from the check to the end of the run, as the wizard holds it.
     if (const auto busy = lock_.Take(report_.target)) {
         Refuse(*busy);
     } else {
         TPlanCheck check = checker.Check(reading->plan, report_.target);
+        sizes = std::move(check.sizes);
         copies_ = std::move(check.copies);
         identical_ = std::move(check.identical);
         identical_.resize(copies_.pairs.size());
@@ -144,7 +146,7 @@ TUserOutcome TUserWork::Check(const TSpaceTaken& taken)
             const TCopyPair& pair = copies_.pairs[i];
             TRowReport& row = report_.rows[pair.row];
             fileOf_.emplace_back(pair.row, row.files.size());
-            TFileReport file {pair.origin, pair.target, TFileStatus::NotCopied, PathStatus(pair.origin).size, {}};
+            TFileReport file {pair.origin, pair.target, TFileStatus::NotCopied, i < sizes.size() ? sizes[i] : 0, {}};
             if (identical_[i]) {
                 file.status = TFileStatus::Identical;
                 read_.push_back(*identical_[i]);
@@ -153,7 +155,9 @@ TUserOutcome TUserWork::Check(const TSpaceTaken& taken)
             row.files.push_back(std::move(file));
         }
         const char* refusal = nullptr;
+        std::unordered_set<AnsiString> there;
         for (const TExistingTarget& existing : ExistingTargets(PairsToCopy())) {
+            there.insert(existing.pair.target);
             if (existing.sameFile) {
                 refusal = "own-origin";
                 Tell("own-origin", TSeverity::Error,
@@ -170,7 +174,7 @@ TUserOutcome TUserWork::Check(const TSpaceTaken& taken)
             }
         }
         for (std::size_t i = 0; i < copies_.pairs.size(); ++i)
-            existed_[i] = !identical_[i] && PathStatus(copies_.pairs[i].target).kind != TPathKind::Missing;
+            existed_[i] = !identical_[i] && there.count(copies_.pairs[i].target) > 0;
         if (!clear) {
             report_.check = {refusal, std::string(refusal) == "own-origin"
                                           ? "the target folder holds the originals"

@@ -10,6 +10,7 @@
 #include "store/ZPelmorProject.h"
 
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -64,8 +65,16 @@ public:
     void Identical()
     {
         check_.identical.assign(check_.copies.pairs.size(), std::nullopt);
+        // A target folder still to be made holds nothing yet.
+        std::unordered_map<std::string, bool> folderExists;
         for (std::size_t i = 0; i < check_.copies.pairs.size(); ++i) {
             const TCopyPair& pair = check_.copies.pairs[i];
+            const AnsiString folder = ExtractFilePath(pair.target);
+            const auto known = folderExists.find(FoldAnsiCase(folder));
+            const bool exists = known != folderExists.end() ? known->second
+                                                            : (folderExists[FoldAnsiCase(folder)] = DirectoryExists(folder));
+            if (!exists)
+                continue;
             const auto origin = winpath::ToHostPath(pair.origin);
             const auto target = winpath::ToHostPath(pair.target);
             if (!origin || !target)
@@ -189,6 +198,7 @@ public:
     }
 
     const std::vector<AnsiString>& ListedKeys() const { return listed_.keys; }
+    const std::vector<std::uint64_t>& Sizes() const { return sizes_; }
 
 private:
     std::optional<TPlanProblem> Folder(const AnsiString& windows)
@@ -287,6 +297,7 @@ TPlanCheck TPlanChecker::Check(const MigrationPlan& rows, const AnsiString& targ
     TCheckRun run(targetFolder, check);
     if ((check.problem = run.Origins()))
         return check;
+    check.sizes = run.Sizes();
     if (countIdentical_)
         run.Identical();
     if (!(check.problem = run.Folders()) && !(check.problem = run.Files()) && !(check.problem = run.ListedProjects()) &&

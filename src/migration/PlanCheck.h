@@ -32,6 +32,8 @@ struct TPlanCheck {
     // exactly its bytes. Such a pair need not be copied, is not checked for
     // replacing and takes no space.
     std::vector<std::optional<hostfile::TFileSnapshot>> identical;
+    // Pair by pair, once the origins were read: each origin's size.
+    std::vector<std::uint64_t> sizes;
 };
 
 // Bytes that the plans checked so far take, by file system.
