@@ -292,22 +292,40 @@ void PrintPlan(const TCliReport& report, std::ostream& out)
     }
 }
 
+namespace {
+
+// The characters of a UTF-8 text, as a terminal lines them up (near enough).
+std::size_t Characters(const std::string& utf8)
+{
+    std::size_t n = 0;
+    for (const char c : utf8)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+std::string Padded(const std::string& utf8, std::size_t width)
+{
+    return utf8 + std::string(width > Characters(utf8) ? width - Characters(utf8) : 0, ' ');
+}
+
+} // namespace
+
 std::string SummaryTable(const TCliReport& report)
 {
     std::size_t width = 5;   // "total"
     for (const TUserReport& user : report.users)
-        width = std::max(width, user.user.size());
+        width = std::max(width, Characters(user.user));
     std::string table;
     char line[512];
     const auto row = [&](const std::string& name, const char* result, const TCounts& c) {
-        std::snprintf(line, sizeof line, "%-*s  %-11s %6zu %6zu %9zu %6zu %10s %8s\n", static_cast<int>(width),
-                      name.c_str(), result, c.files, c.copied + c.replaced, c.identical, c.failed,
-                      ByteCount(c.bytes).c_str(), Duration(c.seconds).c_str());
-        table += line;
+        std::snprintf(line, sizeof line, "  %-11s %6zu %6zu %9zu %6zu %10s %8s\n", result, c.files,
+                      c.copied + c.replaced, c.identical, c.failed, ByteCount(c.bytes).c_str(),
+                      Duration(c.seconds).c_str());
+        table += Padded(name, width) + line;
     };
-    std::snprintf(line, sizeof line, "%-*s  %-11s %6s %6s %9s %6s %10s %8s\n", static_cast<int>(width), "user",
-                  "result", "files", "copied", "identical", "failed", "bytes", "time");
-    table += line;
+    std::snprintf(line, sizeof line, "  %-11s %6s %6s %9s %6s %10s %8s\n", "result", "files", "copied", "identical",
+                  "failed", "bytes", "time");
+    table += Padded("user", width) + line;
     for (const TUserReport& user : report.users)
         row(user.user, UserResultName(user.result), CountsOf(user));
     const TCounts total = Totals(report);
