@@ -9,7 +9,9 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-de
           # the Windows cross-compiler, which checks our headers beside <windows.h>
           g++-mingw-w64-x86-64-posix
           # the install test's checks, and dpkg-shlibdeps for the Debian package
-          desktop-file-utils appstream man-db groff-base librsvg2-bin dpkg-dev)
+          desktop-file-utils appstream man-db groff-base librsvg2-bin dpkg-dev
+          # the test of the Ansible example (examples/ansible/)
+          ansible-core)
 
 missing=()
 for p in "${packages[@]}"; do

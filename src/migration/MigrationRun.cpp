@@ -64,12 +64,22 @@ std::optional<TCopyPair> FirstUnconfirmedCopy(const TFileOperation& floOpe)
 
 void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder)
 {
+    RegisterProjects(rows, targetFolder, [](std::size_t) {});
+}
+
+void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder,
+                      const std::function<void(std::size_t added)>& step)
+{
     const AnsiString listFile = TargetListFile(targetFolder);
     {
         TZPelmorProjectManager manager(listFile);
         manager.PrepareList("");
-        for (const MigrationRow& row : rows)
+        step(0);
+        std::size_t added = 0;
+        for (const MigrationRow& row : rows) {
             manager.AddProject(row.target);
+            step(++added);
+        }
     }
     // The list and the projects it re-saved are on the disk before any
     // original may go.

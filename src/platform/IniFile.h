@@ -3,9 +3,9 @@
 // Windows paths. Every operation reads or updates the file on disk and
 // keeps nothing open; reading never fails, writing raises the errors below.
 
+#include "host/Scoped.h"
 #include "platform/AnsiString.h"
 #include "platform/Classes.h"
-#include "platform/Scoped.h"
 #include "platform/SysUtils.h"
 
 #include <chrono>

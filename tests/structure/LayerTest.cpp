@@ -2,9 +2,10 @@
 // migration < ui < app, and cli beside ui (the two programs apart). Below ui
 // no file includes Qt; the command-line tool may take QtCore, never the
 // widgets of ui. The host layer is the floor that another operating system
-// replaces: only its folders of one system (src/host/posix/, ...) see the
-// system itself, so no other header includes a POSIX header, and below the
-// widgets no other file calls the C library's file functions.
+// replaces: no header but those of a folder of one system (src/host/posix/,
+// src/cli/posix/, ...) includes a POSIX header, and below the widgets no
+// file but the host's own for its system calls the C library's file
+// functions.
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,20 @@ const std::map<std::string, int>& Ranks()
     return ranks;
 }
 
-// The folders of the host layer that hold one system's implementation.
-const std::set<std::string>& SystemFolders()
+// The folders of the host layer that hold one system's implementation:
+// the only ones that reach the system's files.
+const std::set<std::string>& HostSystemFolders()
 {
     static const std::set<std::string> folders = {"host/posix", "host/win32"};
     return folders;
+}
+
+// The folders of one system's code in any layer (the host's, and such as
+// the tool's processes and signals), whose headers may be the system's own.
+const std::set<std::string>& SystemFolderNames()
+{
+    static const std::set<std::string> names = {"posix", "win32"};
+    return names;
 }
 
 // The layers that reach files only through the host layer. The widgets and
@@ -107,7 +117,9 @@ std::vector<std::string> PosixIncludes(const std::string& text)
 
 // The calls of the C library's file functions in one file, comments and
 // texts left out. A member of that name (file.open(...)) is not one, nor is
-// a function of ours in a namespace (hostfile::Remove).
+// a function of ours in a namespace (hostfile::Remove). Reads and writes of
+// a descriptor are left to the rule on opening one: the same calls serve
+// pipes and sockets.
 std::vector<std::string> FileCalls(const std::string& text)
 {
     static const std::regex quoted(R"("(\\.|[^"\\])*"|'(\\.|[^'\\])*')");
@@ -116,8 +128,7 @@ std::vector<std::string> FileCalls(const std::string& text)
         R"(fstatvfs|statfs|fstatfs|access|faccessat|rename|renameat|renameat2|unlink|unlinkat|rmdir|)"
         R"(mkdir|mkdirat|opendir|fdopendir|readdir|closedir|scandir|realpath|readlink|getcwd|chdir|chmod|)"
         R"(fchmod|chown|fchown|lchown|utime|utimes|utimensat|futimens|truncate|ftruncate|link|linkat|symlink|)"
-        R"(fsync|fdatasync|sync|syncfs|flock|copy_file_range|sendfile|pread|pwrite|read|write|close|mkstemp|)"
-        R"(mkdtemp|tmpfile)\s*\()");
+        R"(fsync|fdatasync|sync|syncfs|flock|copy_file_range|sendfile|pread|pwrite|mkstemp|mkdtemp|tmpfile)\s*\()");
     std::vector<std::string> found;
     bool inComment = false;
     ForEachLine(text, [&](const std::string& line, const std::string& at) {
@@ -198,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
         TSystemCase{"StandardHeaders", "#include <cstdio>\n#include <string>\n#include <time.h>", 0, 0},
         TSystemCase{"PosixHeaders", "#include <sys/stat.h>\n#include <unistd.h>\n# include <dirent.h>", 3, 0},
         TSystemCase{"GlobalCall", "if (::stat(path, &st) != 0)", 0, 1},
-        TSystemCase{"PlainCalls", "fd = open(p, O_RDONLY); n = read(fd, b, 4); close(fd);", 0, 3},
+        TSystemCase{"PlainCalls", "fd = open(p, O_RDONLY); n = pread(fd, b, 4, 0); unlink(p);", 0, 3},
+        TSystemCase{"DescriptorsOfPipes", "n = ::read(socket, b, 4); ::write(2, t, n); ::close(socket);", 0, 0},
         TSystemCase{"StandardLibraryCall", "std::rename(a, b); std::fopen(a, \"r\");", 0, 2},
         TSystemCase{"AlgorithmsOfTheSameName", "v.erase(std::remove(v.begin(), v.end(), x), v.end());", 0, 0},
         TSystemCase{"Members", "file_.open(path); out->write(text); view.ReadSection(s, k);", 0, 0},
@@ -238,10 +250,18 @@ std::string TextOf(const fs::path& path)
     return text.str();
 }
 
-bool InSystemFolder(const std::string& relative)
+bool InHostSystemFolder(const std::string& relative)
 {
-    for (const std::string& folder : SystemFolders())
+    for (const std::string& folder : HostSystemFolders())
         if (relative.rfind(folder + "/", 0) == 0)
+            return true;
+    return false;
+}
+
+bool InSystemFolder(const fs::path& relative)
+{
+    for (const auto& part : relative.parent_path())
+        if (SystemFolderNames().count(part.string()))
             return true;
     return false;
 }
@@ -259,14 +279,14 @@ TEST(LayerTest, OnlyTheHostsSystemFoldersSeeTheSystem)
 {
     std::size_t neutral = 0;
     for (const TSource& source : Sources()) {
-        if (InSystemFolder(source.relative))
+        if (InHostSystemFolder(source.relative))
             continue;
         ++neutral;
         const std::string text = TextOf(source.path);
-        if (source.path.extension() == ".h")
+        if (source.path.extension() == ".h" && !InSystemFolder(fs::path(source.relative)))
             for (const std::string& header : PosixIncludes(text))
                 ADD_FAILURE() << source.relative << ", " << header
-                              << " is a POSIX header outside the host's system folders";
+                              << " is a POSIX header outside the folders of one system";
         if (LayersWithoutFileCalls().count(source.layer))
             for (const std::string& call : FileCalls(text))
                     ADD_FAILURE() << source.relative << ", " << call

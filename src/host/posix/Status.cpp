@@ -45,6 +45,16 @@ TResult<TFileStatus> LinkStatusOf(const THostPath& path)
     return StatusFrom(st);
 }
 
+TResult<std::string> ReadLink(const THostPath& path)
+{
+    std::string target(PATH_MAX + 1, '\0');
+    const ssize_t n = ::readlink(path.CStr(), target.data(), target.size());
+    if (n < 0)
+        return LastError(path);
+    target.resize(static_cast<std::size_t>(n));
+    return target;
+}
+
 TResult<std::vector<std::string>> ListFolder(const THostPath& folder)
 {
     struct TCloseDir {
