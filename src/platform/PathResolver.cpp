@@ -64,49 +64,10 @@ AnsiString FolderAlone(AnsiString text)
     return text;
 }
 
-} // namespace
-
-std::string FoldName(std::string hostName)
-{
-    for (char& c : hostName)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return hostName;
-}
-
-bool TNameIndex::Read(const THostPath& folder)
-{
-    const auto names = hostfile::ListFolder(folder);
-    if (!names)
-        return false;
-    for (const std::string& name : *names)
-        Add(name);
-    return true;
-}
-
-bool TNameIndex::Add(const std::string& name)
-{
-    if (!names_.insert(name).second)
-        return false;
-    auto [it, added] = byFold_.try_emplace(FoldName(name), name);
-    if (!added && name < it->second)
-        it->second = name;
-    return true;
-}
-
-std::optional<std::string> TNameIndex::Find(const std::string& name) const
-{
-    if (names_.count(name))
-        return name;
-    const auto it = byFold_.find(FoldName(name));
-    if (it == byFold_.end())
-        return std::nullopt;
-    return it->second;
-}
-
-// ---------------------------------------------------------------------------
-
-std::optional<THostPath> TPathResolver::Whole(const AnsiString& windowsPath)
+// The whole path resolved component by component; find gives the entry of
+// a folder that matches a name without regard to ASCII case.
+template <typename Find>
+std::optional<THostPath> WholePath(const AnsiString& windowsPath, Find& find)
 {
     if (windowsPath.empty() || windowsPath.find('\0') != AnsiString::npos)
         return std::nullopt;
@@ -128,8 +89,8 @@ std::optional<THostPath> TPathResolver::Whole(const AnsiString& windowsPath)
         if (!current)
             return std::nullopt;
         if (IsSeparator(path, 0))
-            return Whole(current->substr(0, 2) + windowsPath);
-        return Whole(*current + "\\" + windowsPath);
+            return WholePath(current->substr(0, 2) + windowsPath, find);
+        return WholePath(*current + "\\" + windowsPath, find);
     }
 
     const auto& root = Drives().roots[static_cast<std::size_t>(letter - 'a')];
@@ -181,7 +142,7 @@ std::optional<THostPath> TPathResolver::Whole(const AnsiString& windowsPath)
     // The whole path was looked at first: only the name can be found anew.
     if (known + 1 == components.size()) {
         const std::string& name = components.back();
-        return host.Join(FindIgnoringCase(host, name).value_or(name));
+        return host.Join(find(host, name).value_or(name));
     }
 
     bool missing = false;
@@ -189,7 +150,7 @@ std::optional<THostPath> TPathResolver::Whole(const AnsiString& windowsPath)
         const std::string& c = components[i];
         THostPath candidate = host.Join(c);
         if (!missing && !Exists(candidate)) {
-            if (auto found = FindIgnoringCase(host, c)) {
+            if (auto found = find(host, c)) {
                 host = host.Join(*found);
                 continue;
             }
@@ -198,6 +159,54 @@ std::optional<THostPath> TPathResolver::Whole(const AnsiString& windowsPath)
         host = std::move(candidate);
     }
     return host;
+}
+
+} // namespace
+
+std::string FoldName(std::string hostName)
+{
+    for (char& c : hostName)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return hostName;
+}
+
+bool TNameIndex::Read(const THostPath& folder)
+{
+    const auto names = hostfile::ListFolder(folder);
+    if (!names)
+        return false;
+    for (const std::string& name : *names)
+        Add(name);
+    return true;
+}
+
+bool TNameIndex::Add(const std::string& name)
+{
+    if (!names_.insert(name).second)
+        return false;
+    auto [it, added] = byFold_.try_emplace(FoldName(name), name);
+    if (!added && name < it->second)
+        it->second = name;
+    return true;
+}
+
+std::optional<std::string> TNameIndex::Find(const std::string& name) const
+{
+    if (names_.count(name))
+        return name;
+    const auto it = byFold_.find(FoldName(name));
+    if (it == byFold_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+// ---------------------------------------------------------------------------
+
+std::optional<THostPath> TPathResolver::Whole(const AnsiString& windowsPath)
+{
+    auto find = [this](const THostPath& folder, const std::string& name) { return FindIgnoringCase(folder, name); };
+    return WholePath(windowsPath, find);
 }
 
 std::optional<std::string> TPathResolver::FindIgnoringCase(const THostPath& folder, const std::string& name)
@@ -308,7 +317,14 @@ void TPathResolver::Added(const THostPath& made)
 
 std::optional<THostPath> HostPathOf(const AnsiString& windowsPath)
 {
-    return TPathResolver().Whole(windowsPath);
+    // Nothing is kept: each folder whose names are needed is read afresh.
+    auto find = [](const THostPath& folder, const std::string& name) -> std::optional<std::string> {
+        TNameIndex names;
+        if (!IsFolder(folder) || !names.Read(folder))
+            return std::nullopt;
+        return names.Find(name);
+    };
+    return WholePath(windowsPath, find);
 }
 
 } // namespace winpath

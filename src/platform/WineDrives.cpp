@@ -4,16 +4,39 @@
 #include "host/HostStatus.h"
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace winpath {
 
 namespace {
 
+// The variables the prefix is found from, as they were: while they stay
+// so, the prefix's dosdevices folder is known without building its path.
+struct TPrefixSource {
+    std::optional<std::string> wineprefix;
+    std::optional<std::string> home;
+
+    static std::optional<std::string> Variable(const char* name)
+    {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    bool IsNow() const
+    {
+        const auto same = [](const std::optional<std::string>& kept, const char* now) {
+            return kept ? now && *kept == now : now == nullptr;
+        };
+        return same(wineprefix, std::getenv("WINEPREFIX")) && same(home, std::getenv("HOME"));
+    }
+};
+
 struct TDriveCache {
-    THostPath prefix;
+    TPrefixSource source;
+    THostPath devices;   // the prefix's dosdevices folder
     bool haveDevices = false;
-    hostfile::TFileIdentity devices;
+    hostfile::TFileIdentity seen;
     bool valid = false;
     TDriveTable table;
 };
@@ -48,19 +71,20 @@ THostPath WinePrefix()
 const TDriveTable& Drives()
 {
     static TDriveCache cache;
-    const THostPath prefix = WinePrefix();
-    const THostPath devices(prefix.Text() + "/dosdevices");
-    const auto status = hostfile::StatusOf(devices);
+    // Without HOME the home folder is the account's, which stays.
+    if (!cache.valid || !cache.source.IsNow()) {
+        cache.source = {TPrefixSource::Variable("WINEPREFIX"), TPrefixSource::Variable("HOME")};
+        cache.devices = THostPath(WinePrefix().Text() + "/dosdevices");
+        cache.valid = false;
+    }
+    const auto status = hostfile::StatusOf(cache.devices);
     const bool haveDevices = status && status->kind == hostfile::TFileKind::Folder;
     // A drive link added or removed changes the folder.
     const hostfile::TFileIdentity seen = haveDevices ? status->identity : hostfile::TFileIdentity();
-    const bool unchanged = cache.valid && cache.prefix == prefix && cache.haveDevices == haveDevices &&
-                           cache.devices == seen;
-    if (!unchanged) {
-        cache.prefix = prefix;
+    if (!cache.valid || cache.haveDevices != haveDevices || !(cache.seen == seen)) {
         cache.haveDevices = haveDevices;
-        cache.devices = seen;
-        cache.table = LoadDrives(devices, haveDevices);
+        cache.seen = seen;
+        cache.table = LoadDrives(cache.devices, haveDevices);
         cache.valid = true;
     }
     return cache.table;
