@@ -7,6 +7,7 @@
 #include "ui/KWizard.h"
 #include "ui/LabeledEdit.h"
 #include "ui/PathElision.h"
+#include "ui/ProgressPanel.h"
 #include "ui/QtAnsi.h"
 #include "ui/StdCtrls.h"
 #include "ui/ZDnDListView.h"
@@ -307,6 +308,104 @@ void TfrmMain::CreatePage3()
 
     Label5 = MakeLabel(KWizardInteriorPage3,
                        "作業が完了しましたら，[完了] をクリックして下さい。移行作業を開始します。", 32, 296);
+
+    pnlProgress = new TProgressPanel(KWizardInteriorPage3);
+    pnlProgress->setGeometry(32, 289, 465, 30);
+    pnlProgress->hide();
+}
+
+// ---------------------------------------------------------------- the run
+
+// What the window shows of the running migration; each showing also lets
+// the window take the input that waits, Cancel among it.
+class TfrmMain::TRunView final : public IMigrationProgressView {
+public:
+    explicit TRunView(TfrmMain& Form) : FForm(Form) {}
+    void Show(const TMigrationProgressState& State) override { FForm.ShowRunProgress(State); }
+
+private:
+    TfrmMain& FForm;
+};
+
+// The window while Finish runs the migration on its thread: nothing that
+// would start another run or change the plan under this one can be used,
+// and however the run ends, the window is given back as it was.
+class TfrmMain::TRunScope {
+public:
+    TRunScope(TfrmMain& Form, TMigrationProgress& Progress, const bool& Ended)
+        : FForm(Form),
+          FEnded(Ended),
+          FBack(Form.KWizard1->ButtonBack()->isEnabled()),
+          FFinish(Form.KWizard1->ButtonFinish()->isEnabled()),
+          FCancel(Form.KWizard1->ButtonCancel()->isEnabled()),
+          FAcceptDnD(Form.ZDnDListView1->AcceptDnD())
+    {
+        FForm.FRun = &Progress;
+        FForm.FRunShown = false;
+        FForm.FCloseAfterRun = false;
+    }
+    ~TRunScope()
+    {
+        TfrmMain& f = FForm;
+        f.FRun = nullptr;
+        if (f.FRunShown) {
+            f.FRunShown = false;
+            f.pnlProgress->hide();
+            f.Label5->show();
+            f.ZDnDListView1->unsetCursor();
+            f.ZDnDListView1->SetAcceptDnD(FAcceptDnD);
+            f.KWizard1->ButtonBack()->setEnabled(FBack);
+            f.KWizard1->ButtonFinish()->setEnabled(FFinish);
+            f.KWizard1->ButtonCancel()->setEnabled(FCancel);
+        }
+        // Asked to close while the run could not stop, and the run did not
+        // end the program: the close question comes now, after whatever the
+        // run had to show.
+        if (f.FCloseAfterRun && !FEnded)
+            QMetaObject::invokeMethod(&f, [form = &f] { form->close(); }, Qt::QueuedConnection);
+        f.FCloseAfterRun = false;
+    }
+    TRunScope(const TRunScope&) = delete;
+    TRunScope& operator=(const TRunScope&) = delete;
+
+private:
+    TfrmMain& FForm;
+    const bool& FEnded;
+    bool FBack;
+    bool FFinish;
+    bool FCancel;
+    bool FAcceptDnD;
+};
+
+void TfrmMain::ShowRunProgress(const TMigrationProgressState& State)
+{
+    if (!FRunShown) {
+        FRunShown = true;
+        KWizard1->ButtonBack()->setEnabled(false);
+        KWizard1->ButtonFinish()->setEnabled(false);
+        ZDnDListView1->SetAcceptDnD(false);
+        ZDnDListView1->setCursor(Qt::BusyCursor);
+        Label5->hide();
+        pnlProgress->show();
+    }
+    // From the registration on the run goes to its end; Cancel waits.
+    KWizard1->ButtonCancel()->setEnabled(State.step <= TMigrationStep::Copying && !State.stopping);
+    pnlProgress->Show(State);
+}
+
+void TfrmMain::CloseDuringRun()
+{
+    if (!FRun->Stoppable()) {
+        FCloseAfterRun = true;
+        return;
+    }
+    bool CanClose = FEndSessionAgreed;
+    if (!CanClose && !Guarded([&] { FormCloseQuery(this, CanClose); }))
+        CanClose = false;
+    // The copy is held below this question; it stops after the file it was
+    // copying, and the run takes its copies back before the program ends.
+    if (CanClose)
+        FRun->RequestStop();
 }
 
 // ---------------------------------------------------------------- handlers
@@ -358,6 +457,8 @@ void TfrmMain::KWizard1NextPage(TObject*, TKWizardCustomPage*, TKWizardCustomPag
 
 void TfrmMain::KWizard1FinishButtonClick(TObject*)
 {
+    if (FRun)
+        return;   // one run at a time
     TMigrationRequest request;
     const TListItems& items = ZDnDListView1->Items();
     for (int i = 0; i < items.Count(); ++i) {
@@ -368,8 +469,21 @@ void TfrmMain::KWizard1FinishButtonClick(TObject*)
     request.deleteOriginals = CheckBox2->isChecked();
     request.floOpe = floOpe.get();
     request.owner = Handle();
-    request.terminate = &Terminate;
-    RunMigration(request);
+    bool ended = false;
+    request.terminate = [&ended] {
+        ended = true;
+        Terminate();
+    };
+    TRunView view(*this);
+    TMigrationProgress progress(view);
+    {
+        const TRunScope running(*this, progress, ended);
+        RunMigration(request, &progress);
+    }
+    // Stopped on the user's yes to the close question: the program ends,
+    // now that the run has taken its copies back.
+    if (progress.StopRequested())
+        Terminate();
 }
 
 void TfrmMain::KWizard1CancelButtonClick(TObject*)
@@ -392,6 +506,12 @@ void TfrmMain::Button1Click(TObject*)
 
 bool TfrmMain::QueryEndSession()
 {
+    // Not in the middle of a run: it stops first (or, past its copy, ends),
+    // and ends the program itself.
+    if (FRun) {
+        CloseDuringRun();
+        return false;
+    }
     bool CanClose = true;
     if (!Guarded([&] { FormCloseQuery(this, CanClose); }))
         CanClose = false;
@@ -416,6 +536,13 @@ void TfrmMain::CommitData(QSessionManager& manager)
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
+    if (FRun) {
+        // The run goes on below this event, on this thread: the window
+        // stays until it has ended.
+        event->ignore();
+        CloseDuringRun();
+        return;
+    }
     bool CanClose = true;
     if (!FEndSessionAgreed && !Guarded([&] { FormCloseQuery(this, CanClose); }))
         CanClose = false;

@@ -22,7 +22,10 @@ class TKWizardCustomPage;
 class TKWizardInteriorPage;
 class TLabeledEdit;
 class TMemo;
+class TMigrationProgress;
+class TProgressPanel;
 class TZDnDListView;
+struct TMigrationProgressState;
 
 // The window's font: "MS UI Gothic" at 12 pixels (9 points at 96 pixels per
 // inch), or a Japanese Gothic where that font is not installed.
@@ -60,6 +63,8 @@ public:
     QLabel* Label4;
     TZDnDListView* ZDnDListView1;
     QLabel* Label5;
+    // In Label5's place while Finish runs the migration.
+    TProgressPanel* pnlProgress;
     TOpenDialog opdProjectList;
     std::unique_ptr<TFileOperation> floOpe;
 
@@ -75,16 +80,32 @@ public:
     // the session end the program, which then closes without asking again.
     bool QueryEndSession();
 
+    // Whether Finish is running the migration.
+    bool Migrating() const { return FRun != nullptr; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    class TRunView;
+    class TRunScope;
+    friend class TRunView;
+    friend class TRunScope;
+
     void CreatePage1();
     void CreatePage2();
     void CreatePage3();
     void CommitData(QSessionManager& manager);
 
+    // A close request while the run is under way: a stop during the copy,
+    // or once the run can no longer stop, the close question after its end.
+    void CloseDuringRun();
+    void ShowRunProgress(const TMigrationProgressState& State);
+
     bool FEndSessionAgreed = false;
     bool FPlaced = false;
+    TMigrationProgress* FRun = nullptr;   // the running migration's progress
+    bool FRunShown = false;               // its progress is on page 3
+    bool FCloseAfterRun = false;
 };

@@ -10,6 +10,7 @@
 #include "ui/KWizard.h"
 #include "ui/LabeledEdit.h"
 #include "ui/PathElision.h"
+#include "ui/ProgressPanel.h"
 #include "ui/QtDialogs.h"
 #include "ui/StdCtrls.h"
 #include "ui/ZDnDListView.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTest>
 #include <QTimer>
 
@@ -772,6 +774,170 @@ TEST_F(MainWindow, FinishMigratesTheDisplayedRowsAndEndsWithoutAsking)
     EXPECT_EQ(Read(target + "a.log"), "log of a");
     EXPECT_TRUE(HostExists(prefix.HostOfC(target + "tarvex.txt")));
     EXPECT_FALSE(HostExists(prefix.HostOfC(kOld + "a.prj"))) << "the delete switch was on";
+}
+
+// A clock whose every look is 100 milliseconds after the last: the run
+// shows its progress (and takes the window's input) at every file.
+class TRunningClock : public IClock {
+public:
+    TDateTime Now() override { return 46100.5; }
+    std::uint32_t TickCount() override { return ticks += 100; }
+    std::uint32_t ticks = 0;
+};
+
+// An installation of 40 projects with a log each, and a target folder
+// holding a file of the user's own and one of the targets already. While
+// Finish runs, watch is called again and again from the window's event
+// loop, as a person's clicks would be handled.
+class LongMigration : public MainWindow {
+protected:
+    static constexpr int kProjects = 40;
+    LongMigration()
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < kProjects; ++i) {
+            const std::string name = "p" + std::to_string(100 + i);
+            names.push_back(name + ".prj");
+            Put(kOld + name + ".prj", "[Project]\r\nName=" + name + "\r\n");
+            Put(kOld + name + ".log", "log of " + name);
+        }
+        PutList(kList, names);
+        Put(target + "notes.txt", "the user's notes");
+        Put(target + "p101.log", "there before the run");
+        before = Listing();
+        watcher.setInterval(0);
+        QObject::connect(&watcher, &QTimer::timeout, [this] {
+            if (form->Migrating() && watch)
+                watch();
+        });
+    }
+    std::set<std::string> Listing() const
+    {
+        std::set<std::string> names;
+        for (const QString& name : QDir(QString::fromStdString(prefix.HostOfC(target))).entryList(QDir::Files))
+            names.insert(name.toStdString());
+        return names;
+    }
+    int Finish()
+    {
+        watcher.start();
+        const int result = RunUntilExit([&] { Click(form->KWizard1->ButtonFinish()); });
+        watcher.stop();
+        return result;
+    }
+
+    TRunningClock clock;
+    TScopedClock scopedClock {clock};
+    QTimer watcher;
+    std::function<void()> watch;
+    std::set<std::string> before;
+};
+
+// Cancel in the middle of the copy asks the close question. Yes: the copy
+// stops after its current file, the files this run made go again (the one
+// it replaced stood there before and stays), nothing is registered or
+// deleted, the user hears so and the program ends. No: the run goes on.
+TEST_F(LongMigration, CancelDuringTheCopyStopsItAndTakesBackItsFiles)
+{
+    struct TCase {
+        const char* name;
+        int answer;
+    };
+    for (const TCase& c : {TCase {"yes", IDYES}, TCase {"no", IDNO}}) {
+        SCOPED_TRACE(c.name);
+        Put(target + "p101.log", "there before the run");
+        Show();
+        ToPage3();
+        Click(form->CheckBox2);
+        form->ZDnDListView1->SetSelected(form->ZDnDListView1->Items()[0]);
+        QTest::keyClick(form->ZDnDListView1, Qt::Key_Down, Qt::AltModifier);
+
+        std::size_t copiedAtCancel = 0;
+        QString fileShown;
+        QString barShown;
+        bool busy = false;
+        bool backAndFinishOff = false;
+        watch = [&] {
+            const std::size_t copied = Listing().size() - before.size();
+            if (copied < 6 || copiedAtCancel > 0)
+                return;
+            copiedAtCancel = copied;
+            fileShown = form->pnlProgress->StepLabel()->text();
+            barShown = form->pnlProgress->Bar()->format();
+            busy = form->ZDnDListView1->cursor().shape() == Qt::BusyCursor && form->pnlProgress->isVisible() &&
+                   !form->Label5->isVisible();
+            backAndFinishOff = !form->KWizard1->ButtonBack()->isEnabled() && !form->KWizard1->ButtonFinish()->isEnabled();
+            Click(form->KWizard1->ButtonCancel());
+        };
+        dialogs.messages.clear();
+        dialogs.messageAnswers = {IDYES, c.answer, IDOK};
+        dialogs.replaceAnswers = {TReplaceAnswer::Yes};
+        const int result = Finish();
+
+        ASSERT_GT(copiedAtCancel, 0u) << "the window took the click during the copy";
+        EXPECT_LT(copiedAtCancel, 2u * kProjects);
+        EXPECT_TRUE(fileShown.startsWith(QString::fromUtf8("コピーしています: C:\\"))) << fileShown.toStdString();
+        EXPECT_TRUE(barShown.contains(QString::fromUtf8(" / 80 ファイル"))) << barShown.toStdString();
+        EXPECT_TRUE(busy);
+        EXPECT_TRUE(backAndFinishOff);
+        EXPECT_EQ(result, 0) << "the program ends either way";
+        ASSERT_GE(dialogs.messages.size(), 3u);
+        EXPECT_EQ(U8(dialogs.messages[1].text), kCloseText);
+        if (c.answer == IDYES) {
+            EXPECT_EQ(U8(dialogs.messages[2].caption), "移行の中止");
+            EXPECT_EQ(U8(dialogs.messages[2].text).rfind("移行を中止しました\r\n何も移行していません", 0), 0u);
+            EXPECT_EQ(Listing(), before);
+            EXPECT_EQ(Read(target + "notes.txt"), "the user's notes");
+            EXPECT_EQ(Read(target + "p101.log"), "log of p101") << "replaced on the user's yes, and kept";
+            for (int i = 0; i < kProjects; ++i)
+                EXPECT_TRUE(HostExists(prefix.HostOfC(kOld + "p" + std::to_string(100 + i) + ".prj")));
+        } else {
+            EXPECT_EQ(U8(dialogs.messages[2].caption), "移行の完了");
+            EXPECT_TRUE(HostExists(prefix.HostOfC(target + "_pelmor.prj")));
+            EXPECT_FALSE(HostExists(prefix.HostOfC(kOld + "p100.prj"))) << "deleted as asked";
+        }
+        // However it ended, the window is as it was before Finish.
+        EXPECT_FALSE(form->Migrating());
+        EXPECT_FALSE(form->pnlProgress->isVisible());
+        EXPECT_TRUE(form->Label5->isVisible());
+        EXPECT_TRUE(form->KWizard1->ButtonFinish()->isEnabled());
+        EXPECT_TRUE(form->KWizard1->ButtonCancel()->isEnabled());
+        EXPECT_NE(form->ZDnDListView1->cursor().shape(), Qt::BusyCursor);
+
+        // The next round starts from the old installation again.
+        form = std::make_unique<TfrmMain>();
+        for (int i = 0; i < kProjects; ++i) {
+            const std::string name = "p" + std::to_string(100 + i);
+            Put(kOld + name + ".prj", "[Project]\r\nName=" + name + "\r\n");
+            Put(kOld + name + ".log", "log of " + name);
+        }
+    }
+}
+
+// Once the registration has begun, Cancel is off and a close request
+// waits: the run goes to its end, which ends the program without asking.
+TEST_F(LongMigration, OnceRegisteringACloseRequestWaitsForTheEnd)
+{
+    Show();
+    ToPage3();
+    bool cancelOff = false;
+    bool asked = false;
+    watch = [&] {
+        if (asked || !form->pnlProgress->StepLabel()->text().startsWith(QString::fromUtf8("プロジェクトリストに登録")))
+            return;
+        asked = true;
+        cancelOff = !form->KWizard1->ButtonCancel()->isEnabled();
+        form->close();
+        QTest::keyClick(form->ZDnDListView1, Qt::Key_Escape);
+    };
+    dialogs.messageAnswers = {IDYES, IDOK};
+    dialogs.replaceAnswers = {TReplaceAnswer::Yes};
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(cancelOff);
+    ASSERT_EQ(dialogs.messages.size(), 2u) << "no close question";
+    EXPECT_EQ(U8(dialogs.messages[1].caption), "移行の完了");
+    EXPECT_TRUE(HostExists(prefix.HostOfC(target + "_pelmor.prj")));
 }
 
 TEST_F(MainWindow, DecliningTheConfirmationKeepsPageThreeAsItWas)
