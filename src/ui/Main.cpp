@@ -422,8 +422,9 @@ void TfrmMain::KWizard1NextPage(TObject*, TKWizardCustomPage*, TKWizardCustomPag
         // Every time, whatever the field holds: the user's own folder.
         edtTarget->setText(ToQString(DefaultTargetFolder(winpath::AppDataFolder())));
     } else if (ToPage == KWizardInteriorPage3) {
-        const auto reading = ReadMigrationPlan(EditText(edtOriginFile, "移行元プロジェクトリストファイル"),
-                                               EditText(edtTarget, "ユーザ固有移行先フォルダ"));
+        const AnsiString origin = EditText(edtOriginFile, "移行元プロジェクトリストファイル");
+        const AnsiString targetFolder = EditText(edtTarget, "ユーザ固有移行先フォルダ");
+        const auto reading = ReadMigrationPlan(origin, targetFolder);
         if (!reading) {
             Dialogs().MessageBox(Handle(),
                                  Ansi("プロジェクトリスト設定ファイルが見つかりません\r\n設定を確認して下さい"),
@@ -435,14 +436,20 @@ void TfrmMain::KWizard1NextPage(TObject*, TKWizardCustomPage*, TKWizardCustomPag
         // this tool can migrate before seeing the plan.
         if (const auto unread = UnreadProjectsMessage(*reading))
             Dialogs().MessageBox(Handle(), *unread, UnreadProjectsCaption(), MB_OK | MB_ICONINFORMATION);
-        // A fresh plan in the origin list's order; an order set on an
-        // earlier visit is gone.
+        // Back and Next with the same list, the same folder and a plan of
+        // the same rows: the order the user set stays. Anything else gives
+        // a fresh plan in the origin list's order.
+        const bool unchanged = FShownRows && FShownRows->origin == origin && FShownRows->target == targetFolder &&
+                               SameRows(DisplayedRows(), reading->plan);
         TListItems& items = ZDnDListView1->Items();
-        items.Clear();
-        for (const MigrationRow& row : reading->plan) {
-            TListItem* item = items.Add();
-            item->SetCaption(row.origin);
-            item->SubItems().Add(row.target);
+        if (!unchanged) {
+            items.Clear();
+            for (const MigrationRow& row : reading->plan) {
+                TListItem* item = items.Add();
+                item->SetCaption(row.origin);
+                item->SubItems().Add(row.target);
+            }
+            FShownRows = TShownRows {origin, targetFolder};
         }
         // The list shows its first rows, whatever an earlier visit scrolled
         // to, with the first row selected and focused, so that Alt+Up and
@@ -455,16 +462,23 @@ void TfrmMain::KWizard1NextPage(TObject*, TKWizardCustomPage*, TKWizardCustomPag
     }
 }
 
+MigrationPlan TfrmMain::DisplayedRows() const
+{
+    MigrationPlan rows;
+    const TListItems& items = ZDnDListView1->Items();
+    for (int i = 0; i < items.Count(); ++i) {
+        const TListItem* item = items[i];
+        rows.push_back({item->Caption(), item->SubItems().Count() > 0 ? item->SubItems()[0] : AnsiString()});
+    }
+    return rows;
+}
+
 void TfrmMain::KWizard1FinishButtonClick(TObject*)
 {
     if (FRun)
         return;   // one run at a time
     TMigrationRequest request;
-    const TListItems& items = ZDnDListView1->Items();
-    for (int i = 0; i < items.Count(); ++i) {
-        const TListItem* item = items[i];
-        request.rows.push_back({item->Caption(), item->SubItems().Count() > 0 ? item->SubItems()[0] : AnsiString()});
-    }
+    request.rows = DisplayedRows();
     request.targetFolder = EditText(edtTarget, "ユーザ固有移行先フォルダ");
     request.deleteOriginals = CheckBox2->isChecked();
     request.floOpe = floOpe.get();

@@ -3,6 +3,7 @@
 // the change of settings locations, the origin list file and target folder,
 // and the plan, whose rows the user may reorder before Finish migrates.
 
+#include "migration/MigrationPlan.h"
 #include "migration/NewCtrls.h"
 #include "platform/Classes.h"
 #include "platform/Dialogs.h"
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QSessionManager;
@@ -93,6 +95,9 @@ private:
     friend class TRunView;
     friend class TRunScope;
 
+    // The rows of ZDnDListView1, top to bottom.
+    MigrationPlan DisplayedRows() const;
+
     void CreatePage1();
     void CreatePage2();
     void CreatePage3();
@@ -102,6 +107,13 @@ private:
     // or once the run can no longer stop, the close question after its end.
     void CloseDuringRun();
     void ShowRunProgress(const TMigrationProgressState& State);
+
+    // The origin list and target folder texts that the rows were read with.
+    struct TShownRows {
+        AnsiString origin;
+        AnsiString target;
+    };
+    std::optional<TShownRows> FShownRows;
 
     bool FEndSessionAgreed = false;
     bool FPlaced = false;

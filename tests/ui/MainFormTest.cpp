@@ -603,25 +603,53 @@ TEST_F(MainWindow, NextWithoutAListFileStaysOnPageTwo)
     }
 }
 
-TEST_F(MainWindow, BackAndNextRebuildTheRowsFromTheList)
+// Back and Next with nothing changed keep the order the user set; a list
+// that now names other projects, another list file or another target
+// folder give a fresh plan in the list's order.
+TEST_F(MainWindow, BackAndNextKeepTheOrderUntilThePlanChanges)
 {
     Show();
     ToPage3();
-    // The user moves a row; Back and Next bring the list's order back.
     form->ZDnDListView1->SetSelected(form->ZDnDListView1->Items()[2]);
     QTest::keyClick(form->ZDnDListView1, Qt::Key_Up, Qt::AltModifier);
-    ASSERT_EQ(Rows(), Plan(target, {"a.prj", "c.prj", "表.prj"}));
+    const auto reordered = Plan(target, {"a.prj", "c.prj", "表.prj"});
+    ASSERT_EQ(Rows(), reordered);
     Back();
-    EXPECT_EQ(Rows(), Plan(target, {"a.prj", "c.prj", "表.prj"})) << "Back leaves the rows";
+    EXPECT_EQ(Rows(), reordered) << "Back leaves the rows";
     Next();
-    EXPECT_EQ(Rows(), Plan(target, {"a.prj", "表.prj", "c.prj"}));
+    EXPECT_EQ(Rows(), reordered) << "nothing changed: the order stays";
+    EXPECT_EQ(form->ZDnDListView1->Selected(), form->ZDnDListView1->Items()[0]);
+
+    // The target folder typed again as it was: still the same plan.
+    Back();
+    Click(form->chkChangeLocation);
+    form->edtTarget->setText(QStringLiteral("D:\\Mine"));
+    form->edtTarget->setText(QString::fromStdString(target));
+    Next();
+    EXPECT_EQ(Rows(), reordered);
+
+    // The list file now names one more project: a fresh plan.
+    PutList(kList, {"a.prj", "表.prj", "c.prj", "d.prj"});
+    Back();
+    Next();
+    EXPECT_EQ(Rows(), Plan(target, {"a.prj", "表.prj", "c.prj", "d.prj"}));
 
     // Another list file and another target, changed in between, take effect.
+    form->ZDnDListView1->SetSelected(form->ZDnDListView1->Items()[1]);
+    QTest::keyClick(form->ZDnDListView1, Qt::Key_Up, Qt::AltModifier);
     PutList("C:\\Other\\_pelmor.prj", {"c.prj", "a.prj"});
     Back();
     form->edtOriginFile->setText(QStringLiteral("C:\\Other\\_pelmor.prj"));
-    Click(form->chkChangeLocation);
     form->edtTarget->setText(QStringLiteral("D:\\Mine"));
+    Next();
+    EXPECT_EQ(Rows(), Plan("D:\\Mine\\", {"c.prj", "a.prj"}));
+
+    // The same rows under another folder text ("D:\Mine\" for "D:\Mine")
+    // are another plan too.
+    form->ZDnDListView1->SetSelected(form->ZDnDListView1->Items()[1]);
+    QTest::keyClick(form->ZDnDListView1, Qt::Key_Up, Qt::AltModifier);
+    Back();
+    form->edtTarget->setText(QStringLiteral("D:\\Mine\\"));
     Next();
     EXPECT_EQ(Rows(), Plan("D:\\Mine\\", {"c.prj", "a.prj"}));
 
