@@ -262,7 +262,7 @@ double MigrateOnce(benchmark::State& state, TMigrationProgress* progress)
     if (operate([&] { return floOpe.CopyFiles(); }) != 0)
         state.SkipWithError("copy aborted");
     enter(TMigrationStep::Registering);
-    RegisterProjects(rows, kTarget);
+    RegisterProjects(rows, kTarget, progress);
     enter(TMigrationStep::Deleting);
     const int deleted = operate([&] { return floOpe.DeleteFiles(); });
     enter(TMigrationStep::Logging);

@@ -86,12 +86,24 @@ std::optional<TCopyPair> FirstUnconfirmedCopy(const TFileOperation& floOpe)
 
 void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder)
 {
+    RegisterProjects(rows, targetFolder, nullptr);
+}
+
+void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder, TMigrationProgress* progress)
+{
     const AnsiString listFile = TargetListFile(targetFolder);
     {
         TZPelmorProjectManager manager(listFile);
         manager.PrepareList("");
-        for (const MigrationRow& row : rows)
+        if (progress)
+            progress->Begin(rows.size(), 0);
+        for (const MigrationRow& row : rows) {
+            if (progress)
+                progress->File(row.target, 0);
             manager.AddProject(row.target);
+        }
+        if (progress)
+            progress->End();
     }
     // The list and the projects it re-saved are on the disk before any
     // original may go.
@@ -258,7 +270,7 @@ void RunMigration(const TMigrationRequest& request, TMigrationProgress* progress
 
     // From here on the run goes to its end: a stop is no longer granted.
     enter(TMigrationStep::Registering);
-    RegisterProjects(check.copies.rows, request.targetFolder);
+    RegisterProjects(check.copies.rows, request.targetFolder, progress);
 
     std::optional<int> deleteResult;
     std::size_t stayed = 0;

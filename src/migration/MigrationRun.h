@@ -56,6 +56,10 @@ public:
 // makes the list durable (raising the list's write error when it cannot)
 // and reads it back: ERegistrationIncomplete unless it names every row.
 void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder);
+// The same, telling progress of each row as it is registered (a file
+// operation of the rows' targets, which cannot be stopped). progress may
+// be null.
+void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder, TMigrationProgress* progress);
 
 // The originals of floOpe's FromFiles that are still in their place (a
 // link that leads nowhere counts), in order: after a delete, those it left.

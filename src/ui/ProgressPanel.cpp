@@ -22,16 +22,19 @@ QString StepText(const TMigrationProgressState& state)
     switch (state.step) {
     case TMigrationStep::Preparing: return UiText("移行の準備をしています...");
     case TMigrationStep::Copying: return UiText("コピーしています: ");
-    case TMigrationStep::Registering: return UiText("プロジェクトリストに登録しています...");
+    case TMigrationStep::Registering: return UiText("プロジェクトリストに登録しています: ");
     case TMigrationStep::Deleting: return UiText("移行元ファイルを削除しています: ");
     case TMigrationStep::Logging: return UiText("ログを保存しています...");
     }
     return QString();
 }
 
-// "12 / 300 ファイル  (1.2 MB / 300.5 MB)"; without bytes the files alone.
+// "12 / 300 ファイル  (1.2 MB / 300.5 MB)"; without bytes the files alone,
+// and nothing for a step without files.
 QString BarText(const TMigrationProgressState& state)
 {
+    if (state.files == 0)
+        return QString();
     QString text = QStringLiteral("%1 / %2 ").arg(state.filesDone).arg(state.files) + UiText("ファイル");
     if (state.bytes > 0)
         text += QStringLiteral("  (") + ToQString(ShortBytesText(state.bytesDone)) + QStringLiteral(" / ") +
@@ -44,8 +47,7 @@ int BarValue(const TMigrationProgressState& state)
     const auto share = [](std::uint64_t done, std::uint64_t all) {
         return all == 0 ? 0 : static_cast<int>(std::min(done, all) * TProgressPanel::BarRange / all);
     };
-    // The steps after the copy are short: the bar stays full.
-    if (state.step > TMigrationStep::Copying && state.step != TMigrationStep::Deleting)
+    if (state.step == TMigrationStep::Logging)
         return TProgressPanel::BarRange;
     return state.bytes > 0 ? share(state.bytesDone, state.bytes) : share(state.filesDone, state.files);
 }

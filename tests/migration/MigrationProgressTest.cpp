@@ -287,8 +287,8 @@ TEST_F(StoppedRun, AStopAfterTheCopyIsRefusedAndTheRunEnds)
     EXPECT_FALSE(HostExists(prefix.HostOfC(kOld + Name(0, ".prj")))) << "the delete went ahead";
 }
 
-// Each step is shown in its order, the copy and the delete with their
-// files; a large file is shown piece by piece.
+// Each step is shown in its order, the copy, the registration and the
+// delete with their files; a large file is shown piece by piece.
 TEST_F(StoppedRun, ShowsEachStepAndTheBytesOfALargeFile)
 {
     constexpr std::uint64_t kLarge = 20u << 20;
@@ -302,7 +302,10 @@ TEST_F(StoppedRun, ShowsEachStepAndTheBytesOfALargeFile)
     std::vector<std::uint64_t> largeFileDone;   // bytes done in all, while the large file was copied
     std::size_t copyFiles = 0;
     std::uint64_t copyBytes = 0;
+    std::set<AnsiString> registered;
     for (const TMigrationProgressState& state : view.shown) {
+        if (state.step == TMigrationStep::Registering && !state.file.empty())
+            registered.insert(state.file);
         if (steps.empty() || steps.back() != state.step)
             steps.push_back(state.step);
         if (state.step == TMigrationStep::Copying) {
@@ -321,6 +324,7 @@ TEST_F(StoppedRun, ShowsEachStepAndTheBytesOfALargeFile)
                                                    TMigrationStep::Registering, TMigrationStep::Deleting,
                                                    TMigrationStep::Logging}));
     EXPECT_EQ(copyFiles, 2u * kProjects + 1);
+    EXPECT_EQ(registered.size(), std::size_t {kProjects}) << "each row as it is registered";
     EXPECT_GT(copyBytes, kLarge);
     EXPECT_TRUE(partOfTheLargeFile);
 }
