@@ -3,6 +3,7 @@
 #include "migration/MigrationPlan.h"
 #include "migration/MigrationRun.h"
 #include "platform/WinPath.h"
+#include "ui/Anchors.h"
 #include "ui/Application.h"
 #include "ui/KWizard.h"
 #include "ui/LabeledEdit.h"
@@ -149,11 +150,14 @@ QFont UiFont()
 
 TfrmMain::TfrmMain(QWidget* AOwner)
     : QWidget(AOwner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                          Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       floOpe(std::make_unique<TFileOperation>())
 {
     setWindowTitle(UiText(kTitle));
-    setFixedSize(ClientWidth, ClientHeight);
+    // The window may be made larger, for long paths and long lists; never
+    // smaller than the layout.
+    resize(ClientWidth, ClientHeight);
+    setMinimumSize(ClientWidth, ClientHeight);
     setFont(UiFont());
 
     KWizard1 = new TKWizard(this);
@@ -240,6 +244,7 @@ void TfrmMain::CreatePage1()
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setFocusPolicy(Qt::StrongFocus);
+    SetAnchors(Memo1, akLeft | akTop | akRight | akBottom);
 }
 
 void TfrmMain::CreatePage2()
@@ -302,16 +307,19 @@ void TfrmMain::CreatePage3()
     // Both columns hold paths, each in half the list's width: cut in the
     // middle, they keep the drive and the file name in sight.
     ZDnDListView1->setItemDelegate(new TPathItemDelegate(ZDnDListView1));
+    SetAnchors(ZDnDListView1, akLeft | akTop | akRight | akBottom);
     ZDnDListView1->SetTimerInterval(150);
     ZDnDListView1->SetAcceptDnD(true);
     ZDnDListView1->SetDnDThreshold(0);
 
     Label5 = MakeLabel(KWizardInteriorPage3,
                        "作業が完了しましたら，[完了] をクリックして下さい。移行作業を開始します。", 32, 296);
+    SetAnchors(Label5, akLeft | akBottom);
 
     pnlProgress = new TProgressPanel(KWizardInteriorPage3);
     pnlProgress->setGeometry(32, 289, 465, 30);
     pnlProgress->hide();
+    SetAnchors(pnlProgress, akLeft | akRight | akBottom);
 }
 
 // ---------------------------------------------------------------- the run
@@ -561,6 +569,12 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     if (!FEndSessionAgreed && !Guarded([&] { FormCloseQuery(this, CanClose); }))
         CanClose = false;
     event->setAccepted(CanClose);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    KWizard1->setGeometry(rect());
 }
 
 void TfrmMain::showEvent(QShowEvent* event)

@@ -20,6 +20,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
@@ -183,9 +184,10 @@ TEST_F(MainWindow, StartsOnTheNotesWithItsSettings)
     Show();
     EXPECT_EQ(form->windowTitle().toStdString(), "Pelmor v1.70 移行ツール");
     EXPECT_EQ(form->size(), QSize(533, 364));
-    EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "not resizable";
+    EXPECT_EQ(form->minimumSize(), QSize(533, 364)) << "never smaller";
+    EXPECT_GT(form->maximumWidth(), 533) << "but it may grow";
     const Qt::WindowFlags flags = form->windowFlags();
-    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
@@ -341,6 +343,48 @@ TEST_F(MainWindow, ControlsStandWhereTheLayoutPutsThem)
         EXPECT_EQ(h.page->HeaderTitle().toStdString(), h.title);
         EXPECT_EQ(h.page->HeaderSubtitle().toStdString(), h.subtitle);
     }
+}
+
+// Made larger, the window gives the room to the notes and the list; the
+// buttons stay at the bottom right, the line below the list under it, and
+// the columns keep their parts of the list's width. Back at its smallest,
+// everything stands where it stood.
+TEST_F(MainWindow, TheWindowGrowsAndTheListWithIt)
+{
+    Show();
+    ToPage3();
+    TfrmMain& f = *form;
+    TZDnDListView* list = f.ZDnDListView1;
+    QHeaderView* header = list->header();
+    header->resizeSection(0, header->sectionSize(0) + 60);
+    const double firstPart = double(header->sectionSize(0)) / list->viewport()->width();
+
+    f.resize(833, 564);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.KWizard1->width() == 833; }));
+    EXPECT_EQ(f.KWizard1->geometry(), QRect(0, 0, 833, 564));
+    EXPECT_EQ(f.KWizardInteriorPage3->geometry(), QRect(0, 0, 833, 522));
+    EXPECT_EQ(list->geometry(), QRect(32, 104, 765, 381));
+    EXPECT_EQ(f.Label5->pos(), QPoint(32, 496));
+    EXPECT_EQ(f.pnlProgress->geometry(), QRect(32, 489, 765, 30));
+    EXPECT_EQ(f.KWizard1->ButtonFinish()->geometry(), QRect(653, 531, 80, 25));
+    EXPECT_EQ(f.KWizard1->ButtonCancel()->geometry(), QRect(744, 531, 80, 25));
+    EXPECT_EQ(f.KWizardInteriorPage3->HeaderBand()->width(), 833);
+    EXPECT_NEAR(double(header->sectionSize(0)) / list->viewport()->width(), firstPart, 0.01);
+    EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1), list->viewport()->width());
+    Back();
+    EXPECT_EQ(f.edtOriginFile->geometry(), QRect(40, 152, 393, 20)) << "page 2 keeps its layout";
+    Back();
+    EXPECT_EQ(f.Memo1->geometry(), QRect(24, 112, 789, 393));
+
+    f.resize(300, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.KWizard1->width() == 533; }));
+    EXPECT_EQ(f.size(), QSize(533, 364)) << "never smaller than the layout";
+    EXPECT_EQ(f.KWizard1->ButtonNext()->geometry(), QRect(353, 331, 80, 25));
+    EXPECT_EQ(f.Memo1->geometry(), QRect(24, 112, 489, 193));
+    Next();
+    Next();
+    EXPECT_EQ(list->geometry(), QRect(32, 104, 465, 181));
+    EXPECT_EQ(f.Label5->pos(), QPoint(32, 296));
 }
 
 // Tab walks each page's controls in their order, then the buttons; the
@@ -1104,6 +1148,18 @@ TEST_F(MainWindow, RendersEachPageForAPersonToLookAt)
     Next();
     form->ZDnDListView1->SetSelected(form->ZDnDListView1->Items()[1]);
     ASSERT_TRUE(form->grab().save(folder + QStringLiteral("/page3.png")));
+    // Page 3 while Finish copies, as its progress shows there.
+    TMigrationProgressState copying;
+    copying.step = TMigrationStep::Copying;
+    copying.files = 80;
+    copying.filesDone = 23;
+    copying.bytes = 1'470'000'000;
+    copying.bytesDone = 420'000'000;
+    copying.file = Ansi(kOld + "表.prj");
+    form->Label5->hide();
+    form->pnlProgress->show();
+    form->pnlProgress->Display(copying);
+    ASSERT_TRUE(form->grab().save(folder + QStringLiteral("/page3-copying.png")));
 }
 
 } // namespace
