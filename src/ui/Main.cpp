@@ -3,6 +3,7 @@
 #include "migration/MigrationPlan.h"
 #include "migration/MigrationRun.h"
 #include "platform/WinPath.h"
+#include "ui/Accessibility.h"
 #include "ui/Anchors.h"
 #include "ui/Application.h"
 #include "ui/KWizard.h"
@@ -173,13 +174,14 @@ TfrmMain::TfrmMain(QWidget* AOwner)
     CreatePage2();
     CreatePage3();
 
-    // Tab order: the page's controls, then the buttons.
+    // Tab order: the page's controls, then the buttons. "..." follows the
+    // field it fills, as it stands beside it.
     QWidget* order[] = {Memo1,
                         edtOriginFile,
+                        Button1,
                         chkChangeLocation,
                         edtTarget,
                         CheckBox2,
-                        Button1,
                         ZDnDListView1,
                         KWizard1->ButtonBack(),
                         KWizard1->ButtonNext(),
@@ -207,6 +209,15 @@ TfrmMain::TfrmMain(QWidget* AOwner)
         connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
             CommitData(manager);
         });
+
+    // For assistive technology: the window is a dialog, and its controls
+    // are named for what they are, without accelerator marks.
+    SetAccessibleRole(this, QAccessible::Dialog);
+    Button1->setAccessibleName(UiText("参照"));
+    Button1->setAccessibleDescription(UiText("移行元プロジェクトリストファイルを選びます"));
+    Memo1->setAccessibleName(UiText("注意点"));
+    Memo1->setAccessibleDescription(Label1->text());
+    NameControlsByCaption(this);
 
     KWizard1->Loaded();
     SetApplicationHandle(Handle());

@@ -26,6 +26,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -395,10 +396,10 @@ TEST_F(MainWindow, TheKeyboardReachesEveryControl)
     TfrmMain& f = *form;
     const std::vector<QWidget*> order = {f.Memo1,
                                          f.edtOriginFile,
+                                         f.Button1,
                                          f.chkChangeLocation,
                                          f.edtTarget,
                                          f.CheckBox2,
-                                         f.Button1,
                                          f.ZDnDListView1,
                                          f.KWizard1->ButtonBack(),
                                          f.KWizard1->ButtonNext(),
@@ -419,6 +420,9 @@ TEST_F(MainWindow, TheKeyboardReachesEveryControl)
     alt(Qt::Key_N);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Active() == f.KWizardInteriorPage2; }));
     EXPECT_EQ(QApplication::focusWidget(), f.edtOriginFile);
+    QTest::keyClick(f.edtOriginFile, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f.Button1) << "\"...\" right after the field it fills";
+    QTest::keyClick(f.Button1, Qt::Key_Backtab);
     alt(Qt::Key_A);
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.chkChangeLocation->isChecked(); }));
     EXPECT_TRUE(f.edtTarget->isEnabled());
@@ -447,6 +451,90 @@ TEST_F(MainWindow, EnterInTheNotesDoesNotTurnThePage)
     ASSERT_EQ(QApplication::focusWidget(), form->KWizard1->ButtonNext());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(Active(), form->KWizardInteriorPage2);
+}
+
+// On page 3 Enter presses Finish, the default button there, from the list
+// as from anywhere that does not take Enter itself.
+TEST_F(MainWindow, EnterOnPageThreePressesFinish)
+{
+    Show();
+    ToPage3();
+    ASSERT_EQ(QApplication::focusWidget(), form->ZDnDListView1);
+    EXPECT_TRUE(form->KWizard1->ButtonFinish()->isDefault());
+    dialogs.messageAnswers = {IDNO};
+    EXPECT_EQ(RunUntilExit([&] { QTest::keyClick(form->ZDnDListView1, Qt::Key_Return); }), kNotEnded);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    ExpectMessage(0, "以上の設定で移行してよろしいですか？", "移行の確認", MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(Active(), form->KWizardInteriorPage3);
+}
+
+// With the focus, the notes show a focus frame, as the fields do.
+TEST_F(MainWindow, TheFocusedNotesShowAFocusFrame)
+{
+    Show();
+    ASSERT_EQ(QApplication::focusWidget(), form->Memo1);
+    const QImage focused = form->Memo1->grab().toImage();
+    QTest::keyClick(form->Memo1, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), form->Memo1);
+    const QImage unfocused = form->Memo1->grab().toImage();
+    ASSERT_EQ(focused.size(), unfocused.size());
+    // The frame: the memo's outer two pixels, all the way round (inside,
+    // the text cursor comes and goes with the focus).
+    int ring = 0;
+    int changed = 0;
+    const int w = focused.width();
+    const int h = focused.height();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) {
+                ++ring;
+                changed += focused.pixel(x, y) != unfocused.pixel(x, y) ? 1 : 0;
+            }
+    EXPECT_GT(changed, ring / 3);
+}
+
+// A screen reader finds a dialog named by the title, and controls named in
+// words: "..." for what it does, the notes, and no accelerator marks.
+TEST_F(MainWindow, AssistiveTechnologyReadsNamesWithoutMarks)
+{
+    Show();
+    TfrmMain& f = *form;
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&f);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Dialog);
+    EXPECT_EQ(window->text(QAccessible::Name).toStdString(), "Pelmor v1.70 移行ツール");
+
+    const struct {
+        const char* name;
+        QWidget* control;
+        const char* spoken;
+    } named[] = {
+        {"Button1", f.Button1, "参照"},
+        {"Memo1", f.Memo1, "注意点"},
+        {"edtOriginFile", f.edtOriginFile, "移行元プロジェクトリストファイル"},
+        {"edtTarget", f.edtTarget, "ユーザ固有移行先フォルダ"},
+        {"chkChangeLocation", f.chkChangeLocation, "移行先フォルダを変更する"},
+        {"CheckBox2", f.CheckBox2, "移行後，移行元の不要な設定ファイルを全て削除する"},
+        {"Back", f.KWizard1->ButtonBack(), "戻る"},
+        {"Next", f.KWizard1->ButtonNext(), "次へ"},
+        {"Finish", f.KWizard1->ButtonFinish(), "完了"},
+        {"Cancel", f.KWizard1->ButtonCancel(), "キャンセル"},
+    };
+    for (const auto& n : named) {
+        SCOPED_TRACE(n.name);
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(n.control);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->text(QAccessible::Name).toStdString(), n.spoken);
+    }
+    // Nowhere an accelerator mark.
+    static const QRegularExpression mark(QStringLiteral("\\([A-Za-z]\\)|&"));
+    for (QWidget* w : f.findChildren<QWidget*>()) {
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(w);
+        if (!control)
+            continue;
+        const QString name = control->text(QAccessible::Name);
+        EXPECT_FALSE(name.contains(mark)) << w->metaObject()->className() << ": " << name.toStdString();
+    }
 }
 
 // ------------------------------------------------------------ page 2
