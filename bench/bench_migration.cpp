@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -262,7 +263,8 @@ double MigrateOnce(benchmark::State& state, TMigrationProgress* progress)
     if (operate([&] { return floOpe.CopyFiles(); }) != 0)
         state.SkipWithError("copy aborted");
     enter(TMigrationStep::Registering);
-    RegisterProjects(rows, kTarget, progress);
+    RegisterProjects(rows, kTarget,
+                     progress ? progress->RegistrationStep(rows) : std::function<void(std::size_t)>([](std::size_t) {}));
     enter(TMigrationStep::Deleting);
     const int deleted = operate([&] { return floOpe.DeleteFiles(); });
     enter(TMigrationStep::Logging);

@@ -36,6 +36,18 @@ bool TMigrationProgress::RequestStop()
     return true;
 }
 
+std::function<void(std::size_t added)> TMigrationProgress::RegistrationStep(const MigrationPlan& rows)
+{
+    return [this, &rows](std::size_t added) {
+        if (added == 0)
+            Begin(rows.size(), 0);
+        if (added < rows.size())
+            File(rows[added].target, 0);
+        else
+            End();
+    };
+}
+
 void TMigrationProgress::Begin(std::size_t files, std::uint64_t bytes)
 {
     state_.files = files;

@@ -11,11 +11,13 @@
 // stopped there, it would leave a list naming projects of which some are
 // registered and some not, or originals half gone.
 
+#include "migration/MigrationPlan.h"
 #include "platform/AnsiString.h"
 #include "platform/OperationProgress.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 enum class TMigrationStep {
     Preparing,     // confirmed; the plan is being checked
@@ -60,6 +62,11 @@ public:
     bool Stoppable() const;
 
     const TMigrationProgressState& State() const { return state_; }
+
+    // What the registration of rows tells (RegisterProjects' step): each
+    // row as it is registered, as the files of an operation. rows must
+    // outlive the registration.
+    std::function<void(std::size_t added)> RegistrationStep(const MigrationPlan& rows);
 
     // What the shell's operation tells.
     void Begin(std::size_t files, std::uint64_t bytes) override;

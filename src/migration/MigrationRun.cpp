@@ -86,24 +86,22 @@ std::optional<TCopyPair> FirstUnconfirmedCopy(const TFileOperation& floOpe)
 
 void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder)
 {
-    RegisterProjects(rows, targetFolder, nullptr);
+    RegisterProjects(rows, targetFolder, [](std::size_t) {});
 }
 
-void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder, TMigrationProgress* progress)
+void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder,
+                      const std::function<void(std::size_t added)>& step)
 {
     const AnsiString listFile = TargetListFile(targetFolder);
     {
         TZPelmorProjectManager manager(listFile);
         manager.PrepareList("");
-        if (progress)
-            progress->Begin(rows.size(), 0);
+        step(0);
+        std::size_t added = 0;
         for (const MigrationRow& row : rows) {
-            if (progress)
-                progress->File(row.target, 0);
             manager.AddProject(row.target);
+            step(++added);
         }
-        if (progress)
-            progress->End();
     }
     // The list and the projects it re-saved are on the disk before any
     // original may go.
@@ -270,7 +268,8 @@ void RunMigration(const TMigrationRequest& request, TMigrationProgress* progress
 
     // From here on the run goes to its end: a stop is no longer granted.
     enter(TMigrationStep::Registering);
-    RegisterProjects(check.copies.rows, request.targetFolder, progress);
+    RegisterProjects(check.copies.rows, request.targetFolder,
+                     progress ? progress->RegistrationStep(check.copies.rows) : [](std::size_t) {});
 
     std::optional<int> deleteResult;
     std::size_t stayed = 0;

@@ -56,10 +56,10 @@ public:
 // makes the list durable (raising the list's write error when it cannot)
 // and reads it back: ERegistrationIncomplete unless it names every row.
 void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder);
-// The same, telling progress of each row as it is registered (a file
-// operation of the rows' targets, which cannot be stopped). progress may
-// be null.
-void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder, TMigrationProgress* progress);
+// The same, telling step how many rows are added so far: after the list is
+// prepared (0) and after each row.
+void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder,
+                      const std::function<void(std::size_t added)>& step);
 
 // The originals of floOpe's FromFiles that are still in their place (a
 // link that leads nowhere counts), in order: after a delete, those it left.
