@@ -43,9 +43,11 @@ AnsiString FileErrorReason(int error)
         return Ansi("同じ名前のフォルダがあります。");
     case EINVAL:
         return Ansi("通常のファイルではありません。");
+    case ENOTDIR:
+        return Ansi("パスの途中にフォルダではなくファイルがあります。");
     case hostfile::kCopyMismatch:
         return Ansi("コピーした内容がコピー元と一致しません。");
     default:
-        return Ansi("エラーが発生しました (エラー番号 ") + std::to_string(error) + ")。";
+        return Ansi("エラーが発生しました (エラー番号 " + std::to_string(error) + ")。");
     }
 }
