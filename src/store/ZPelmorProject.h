@@ -167,6 +167,11 @@ public:
     void* Tag = nullptr;   // free for the owner's use; the manager never touches it
 
 private:
+    void SettleAddedName(const AnsiString& path);
+    // name, or the one the user chose instead when another listed project
+    // bears it already.
+    AnsiString SettleNameClash(AnsiString name, const AnsiString& filePath) const;
+
     // What the last load read from each project file: a file whose kept
     // parse has not changed since is not read again.
     struct TReadProject;
@@ -177,8 +182,8 @@ private:
 inline constexpr const char* NotFoundMarker = "Not Found";
 
 // Whether two projects of a list clash: one name, byte for byte (letter
-// case counts), borne by two different entries. Saving a project settles a
-// clash by asking for another name until none is left.
+// case counts), borne by two different entries. Saving a project, and
+// adding one, settles a clash by asking for another name until none is left.
 inline bool ProjectNamesClash(const AnsiString& name, const AnsiString& filePath, const AnsiString& otherName,
                               const AnsiString& otherFilePath)
 {

@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "store/ZPelmorProject.h"
+#include "store/ZPelmorProjectNames.h"
 
 #include <algorithm>
 
@@ -88,19 +89,7 @@ void TZPelmorProjectManager::SaveProject(TZProjectSection copy)
     if (!FileExists(copy.FilePath))
         SaveCommentHeader(copy.FilePath, ProjectFileHeader);
 
-    const AnsiString caption = Ansi("プロジェクト名多重定義エラー");
-    const AnsiString prompt = Ansi("他と重ならないプロジェクト名を指定してください");
-    for (;;) {
-        const auto clash = std::find_if(ProjectSections.begin(), ProjectSections.end(), [&](const TZProjectSection& p) {
-            return p.Name == copy.Name && p.FilePath != copy.FilePath;
-        });
-        if (clash == ProjectSections.end())
-            break;
-        // Cancel keeps the name, so the same clash brings the box back.
-        AnsiString name = copy.Name;
-        if (Dialogs().InputQuery(caption, prompt, name, 255))
-            copy.Name = name;
-    }
+    copy.Name = SettleNameClash(copy.Name, copy.FilePath);
 
     WriteProjectSection(copy.FilePath, copy);
 
@@ -135,6 +124,45 @@ void TZPelmorProjectManager::PrepareList(const AnsiString& entry)
 void TZPelmorProjectManager::AddProject(const AnsiString& path)
 {
     TIniFile(ListFileName).WriteString(ListsSection, path, "1");
+    SettleAddedName(path);
     if (!LoadProjects())
         Notify(OnListUnavailable, this);
+}
+
+// An added project bears the name its file gives it; a name that another
+// listed project bears already is settled as a save settles it, and the
+// chosen one goes into the project file, whose other bytes stay as they are.
+void TZPelmorProjectManager::SettleAddedName(const AnsiString& path)
+{
+    const TIniView file = TIniFile(path).View();
+    if (!file.FileExisted())
+        return;   // listed as not found: there is no name to settle
+    // A project listed already keeps the key's spelling of the list, and no
+    // entry clashes with itself.
+    AnsiString key = path;
+    for (const TZProjectSection& listed : ProjectSections)
+        if (SameTextAnsi(listed.FilePath, path)) {
+            key = listed.FilePath;
+            break;
+        }
+    const AnsiString name = file.ReadString(ProjectSection, NameKey, "");
+    const AnsiString settled = SettleNameClash(name, key);
+    if (settled != name)
+        TIniFile(path).WriteString(ProjectSection, NameKey, settled);
+}
+
+AnsiString TZPelmorProjectManager::SettleNameClash(AnsiString name, const AnsiString& filePath) const
+{
+    TZProjectNames names;
+    for (const TZProjectSection& p : ProjectSections)
+        names.Append(p.Name, p.FilePath);
+    const AnsiString caption = Ansi("プロジェクト名多重定義エラー");
+    const AnsiString prompt = Ansi("他と重ならないプロジェクト名を指定してください");
+    while (names.FirstClash(name, filePath)) {
+        // Cancel keeps the name, so the same clash brings the box back.
+        AnsiString answer = name;
+        if (Dialogs().InputQuery(caption, prompt, answer, 255))
+            name = answer;
+    }
+    return name;
 }
