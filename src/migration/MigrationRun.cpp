@@ -65,10 +65,17 @@ void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder)
 {
     const AnsiString listFile = TargetListFile(targetFolder);
     {
+        // The run holds the target folder: the manager may keep what it
+        // read of the list and its projects from one step to the next, and
+        // write the list once. Every copy is whole by now, so the list as
+        // it was and the list as it will be both name only whole copies.
         TZPelmorProjectManager manager(listFile);
+        manager.SetListHeld(true);
+        manager.BeginUpdate();
         manager.PrepareList("");
         for (const MigrationRow& row : rows)
             manager.AddProject(row.target);
+        manager.EndUpdate();
     }
     // The list and the projects it re-saved are on the disk before any
     // original may go.

@@ -395,6 +395,38 @@ TEST_F(ProjectManagerTest, AHeaderThatCannotBeSavedRaisesTheCreateError)
     EXPECT_EQ(loaded + unavailable, 0);
 }
 
+// In an update the list is written at its end; a step that raises writes
+// what the steps before it (and itself, before the error) changed, as the
+// steps would have written it one by one.
+TEST_F(ProjectManagerTest, AnUpdateWritesTheListAtItsEndOrAtAnError)
+{
+    WriteProject("C:\\Pelmor\\a.prj", "A");
+    WriteProject("C:\\Pelmor\\b.prj", "B");
+    Write(kList, "[Lists]\r\n");
+    TZPelmorProjectManager m(kList);
+    m.SetListHeld(true);
+    m.BeginUpdate();
+    m.PrepareList("");
+    m.AddProject("C:\\Pelmor\\a.prj");
+    m.AddProject("C:\\Pelmor\\b.prj");
+    EXPECT_EQ(Read(kList), "[Lists]\r\n") << "not yet";
+    ASSERT_EQ(m.ProjectSections.size(), 2u);
+    EXPECT_EQ(m.ProjectSections[1].Name, "B");
+
+    TZProjectSection p;
+    p.FilePath = "C:\\Pelmor\\missing\\new.prj";
+    EXPECT_THROW(m.SaveProject(p), EFCreateError);
+    EXPECT_EQ(Read(kList),
+              "[Lists]\r\nC:\\Pelmor\\a.prj=1\r\nC:\\Pelmor\\b.prj=1\r\nC:\\Pelmor\\missing\\new.prj=0\r\n");
+
+    m.AddProject("C:\\Pelmor\\c.prj");
+    m.EndUpdate();
+    EXPECT_EQ(Read(kList), "[Lists]\r\nC:\\Pelmor\\a.prj=1\r\nC:\\Pelmor\\b.prj=1\r\n"
+                           "C:\\Pelmor\\missing\\new.prj=0\r\nC:\\Pelmor\\c.prj=1\r\n");
+    ASSERT_EQ(m.ProjectSections.size(), 4u);
+    EXPECT_EQ(m.ProjectSections[3].FilePath, "Not Found");
+}
+
 TEST_F(ProjectManagerTest, AListThatShrinksDuringTheResaveStopsTheLoop)
 {
     std::string list = "[Lists]\r\n";
