@@ -14,6 +14,7 @@
 #include "migration/TargetFolderLock.h"
 #include "platform/CopyRecord.h"
 #include "platform/HostCalls.h"
+#include "platform/WinPath.h"
 #include "support/TempPrefix.h"
 #include "support/ThrowawayHome.h"
 
@@ -122,6 +123,9 @@ void BM_MigrationSteps(benchmark::State& state)
             std::snprintf(name, sizeof name, "\\p%04d.prj", i);
             rows.push_back({kOrigin + (name + 1), kTarget + name});
         }
+        // As the run does, each path looked up once.
+        std::optional<winpath::TScopedResolutions> resolutions;
+        resolutions.emplace();
         const auto t0 = Clock::now();
         const auto listed = BuildMigrationPlan(kOrigin + "_pelmor.prj", kTarget);
         const auto tList = Clock::now();
@@ -181,6 +185,7 @@ void BM_MigrationSteps(benchmark::State& state)
             state.counters["run_vs_unchecked"] = total / (total - checkSeconds);
         }
         state.counters["files"] = floOpe.FromFiles().Count();
+        resolutions.reset();
         state.PauseTiming();
         FreshThrowawayHome();   // empty the trash before the prefix goes
         state.ResumeTiming();

@@ -82,6 +82,9 @@ TRunResult TCliMigration::Migrate()
     }
     if (!ReadUsers())
         return TRunResult::Failed;
+    // The run holds its users' target folders from their checks on, and
+    // looks at the same paths many times: each is looked up once.
+    const winpath::TScopedResolutions resolutions;
 
     // Every user's plan and checks before anything is written.
     bool planned = true;

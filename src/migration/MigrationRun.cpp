@@ -200,7 +200,8 @@ void RunMigration(const TMigrationRequest& request)
 
     // Held until the run has written its last file (the log): no other
     // migration writes into the target folder meanwhile, and registration
-    // relies on that.
+    // relies on that. So does the run's looking up each path once.
+    const winpath::TScopedResolutions resolutions;
     TTargetFolderLock lock;
     if (const auto busy = lock.Take(request.targetFolder)) {
         Show(request.owner, *busy);

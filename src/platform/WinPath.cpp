@@ -247,7 +247,42 @@ const TDriveTable& Drives()
     return cache.table;
 }
 
+namespace {
+
+thread_local std::unordered_map<AnsiString, std::optional<std::string>>* resolutions = nullptr;
+
+std::optional<std::string> Resolve(const AnsiString& windowsPath);
+
+} // namespace
+
+TScopedResolutions::TScopedResolutions()
+{
+    if (!resolutions) {
+        resolutions = &resolved_;
+        installed_ = true;
+    }
+}
+
+TScopedResolutions::~TScopedResolutions()
+{
+    if (installed_)
+        resolutions = nullptr;
+}
+
 std::optional<std::string> ToHostPath(const AnsiString& windowsPath)
+{
+    // A path without a drive depends on the current folder: not kept.
+    const bool drive = windowsPath.size() >= 2 && windowsPath[1] == ':';
+    if (!resolutions || !drive)
+        return Resolve(windowsPath);
+    if (const auto it = resolutions->find(windowsPath); it != resolutions->end())
+        return it->second;
+    return resolutions->emplace(windowsPath, Resolve(windowsPath)).first->second;
+}
+
+namespace {
+
+std::optional<std::string> Resolve(const AnsiString& windowsPath)
 {
     if (windowsPath.empty() || windowsPath.find('\0') != AnsiString::npos)
         return std::nullopt;
@@ -336,6 +371,8 @@ std::optional<std::string> ToHostPath(const AnsiString& windowsPath)
     }
     return host;
 }
+
+} // namespace
 
 std::optional<AnsiString> ToWindowsPath(const std::string& hostPath)
 {

@@ -55,6 +55,26 @@ const TDriveTable& Drives();
 // are taken as spelled, so the result may name a file still to be created.
 std::optional<std::string> ToHostPath(const AnsiString& windowsPath);
 
+// While one lives on this thread, a Windows path with a drive resolves
+// once: ToHostPath gives again what it gave the first time. For a run that
+// holds its target folder and looks at the same few thousand paths a few
+// times each (plan, check, copy, registration, trash). What a path
+// resolves to changes only when the drives change, or when an entry that
+// matches a part of it without regard to case comes, goes or is renamed;
+// the run makes each file and folder it writes as its path resolves.
+// Scopes inside one share the outer one's resolutions.
+class TScopedResolutions {
+public:
+    TScopedResolutions();
+    ~TScopedResolutions();
+    TScopedResolutions(const TScopedResolutions&) = delete;
+    TScopedResolutions& operator=(const TScopedResolutions&) = delete;
+
+private:
+    std::unordered_map<AnsiString, std::optional<std::string>> resolved_;
+    bool installed_ = false;
+};
+
 // The Windows path of a host path: the drive whose root is the longest
 // prefix of it. Nothing when no drive holds it or its name has no
 // Shift-JIS form.
