@@ -170,11 +170,7 @@ struct TZPelmorProjectManager::TState {
     {
         TEntry& entry = entries[i];
         ReadEntry(read, entry.key, flag, View(entry.key), projects[i], executes[i]);
-        entry.dates = DatesOfTheMomentOfReading(projects[i]);
-        if (entry.dates && !entry.dated) {
-            undated.push_back(i);
-            entry.dated = true;
-        }
+        Date(i, DatesOfTheMomentOfReading(projects[i]));
         if (i < names.Size())
             names.Set(i, projects[i].Name, projects[i].FilePath);
         else
@@ -216,6 +212,7 @@ struct TZPelmorProjectManager::TState {
         namesKept = true;
     }
 
+    // Entry i's dates that each reload gives the moment of reading.
     void Date(std::size_t i, std::uint8_t dates)
     {
         entries[i].dates = dates;
@@ -406,8 +403,8 @@ bool TZPelmorProjectManager::ReloadHeld()
     }
     {
         const TIniView view = list.View();
-        // Keys are added at the end only; when the key buffer fills, the
-        // last key it delivered before may be the one it cuts short.
+        // Keys are added at the end only: the entries before the last one
+        // stay as they were (a full key buffer delivers the same keys).
         const std::size_t old = state.entries.size();
         const std::size_t first = old > 0 ? old - 1 : 0;
         const std::vector<AnsiString> keys = list.ListedKeysFrom(ListsSection, first);
