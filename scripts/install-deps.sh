@@ -7,7 +7,9 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-de
           libbenchmark-dev libcli11-dev nlohmann-json3-dev fonts-ipafont-gothic qt6-translations-l10n
           clang libclang-rt-14-dev
           # the install test's checks, and dpkg-shlibdeps for the Debian package
-          desktop-file-utils appstream man-db groff-base librsvg2-bin dpkg-dev)
+          desktop-file-utils appstream man-db groff-base librsvg2-bin dpkg-dev
+          # the test of the Ansible example (examples/ansible/)
+          ansible-core)
 
 missing=()
 for p in "${packages[@]}"; do

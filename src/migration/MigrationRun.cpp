@@ -63,6 +63,12 @@ std::optional<TCopyPair> FirstUnconfirmedCopy(const TFileOperation& floOpe)
 
 void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder)
 {
+    RegisterProjects(rows, targetFolder, [](std::size_t) {});
+}
+
+void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder,
+                      const std::function<void(std::size_t added)>& step)
+{
     const AnsiString listFile = TargetListFile(targetFolder);
     {
         // The run holds the target folder: the manager may keep what it
@@ -72,9 +78,19 @@ void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder)
         TZPelmorProjectManager manager(listFile);
         manager.SetListHeld(true);
         manager.BeginUpdate();
-        manager.PrepareList("");
-        for (const MigrationRow& row : rows)
-            manager.AddProject(row.target);
+        try {
+            manager.PrepareList("");
+            step(0);
+            std::size_t added = 0;
+            for (const MigrationRow& row : rows) {
+                manager.AddProject(row.target);
+                step(++added);
+            }
+        } catch (...) {
+            // What was registered before stays registered.
+            manager.EndUpdate();
+            throw;
+        }
         manager.EndUpdate();
     }
     // The list and the projects it re-saved are on the disk before any

@@ -49,6 +49,10 @@ public:
 // and reads it back: ERegistrationIncomplete unless it names every row.
 // The caller holds the target folder (TTargetFolderLock), as a run does.
 void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder);
+// The same, telling step how many rows are added so far: after the list is
+// prepared (0) and after each row.
+void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder,
+                      const std::function<void(std::size_t added)>& step);
 
 // The originals of floOpe's FromFiles that are still in their place (a
 // link that leads nowhere counts), in order: after a delete, those it left.

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace shellop {
 
@@ -27,6 +28,9 @@ public:
 
     void Note(const hostfile::TFileSnapshot& source);
     std::optional<AnsiString> ReasonToKeep(const std::string& hostPath) const;
+    // Every note so far, in order: what another process's record takes to
+    // judge these files the same way.
+    const std::vector<hostfile::TFileSnapshot>& Noted() const { return noted_; }
 
 private:
     struct TCopied {
@@ -34,6 +38,7 @@ private:
         bool readTwiceDifferently = false;   // two copies took two versions of it
     };
     std::map<std::pair<std::uint64_t, std::uint64_t>, TCopied> copied_;   // by device and inode
+    std::vector<hostfile::TFileSnapshot> noted_;
     TScopedOverride<TScopedCopyRecord*> installed_;
 };
 

@@ -53,8 +53,9 @@ protected:
 
     static bool Mentions(const json& messages, const std::string& text)
     {
-        return std::any_of(messages.begin(), messages.end(),
-                           [&](const json& m) { return m.get<std::string>().find(text) != std::string::npos; });
+        return std::any_of(messages.begin(), messages.end(), [&](const json& m) {
+            return m["text"].get<std::string>().find(text) != std::string::npos;
+        });
     }
 };
 
@@ -105,8 +106,15 @@ TEST_P(OneUserTest, CopiesRegistersLogsAndReportsEveryField)
         EXPECT_EQ(row["target"], folder + files[i][0]);
         EXPECT_EQ(row["registered"], true);
         json expected = json::array();
-        for (const std::string& name : files[i])
-            expected.push_back({{"from", kOld + name}, {"to", folder + name}});
+        for (const std::string& name : files[i]) {
+            const auto bytes = std::find_if(OldFiles().begin(), OldFiles().end(),
+                                            [&](const TOldFile& f) { return f.name == name; })->bytes.size();
+            expected.push_back({{"from", kOld + name},
+                                {"to", folder + name},
+                                {"status", "copied"},
+                                {"bytes", bytes},
+                                {"reason", nullptr}});
+        }
         EXPECT_EQ(row["files"], expected);
     }
 }
@@ -231,7 +239,10 @@ TEST_P(ReplaceTest, NeverFailsBeforeAnyUserIsTouchedAlwaysReplaces)
     if (c.status == 0) {
         EXPECT_EQ(report["result"], "done");
         EXPECT_EQ(Read(leftover), "log of Daily\r\n");
-        EXPECT_TRUE(Mentions(report["messages"], "carol: 1 file already at the target will be replaced"));
+        EXPECT_TRUE(std::any_of(report["messages"].begin(), report["messages"].end(), [](const json& m) {
+            return m["code"] == "will-replace" && m["user"] == "carol" &&
+                   m["text"] == "1 file already at the target will be replaced (--replace always)";
+        })) << report["messages"];
         return;
     }
     EXPECT_EQ(report["result"], "failed");
