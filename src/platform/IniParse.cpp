@@ -205,30 +205,28 @@ std::size_t KeysDeliveredWhole(const std::vector<std::string_view>& keys) noexce
 
 TDocument::TDocument(std::string bytes) : bytes_(std::make_unique<std::string>(std::move(bytes)))
 {
-    const std::string& text = *bytes_;
-    TLineReader reader(text);
+    TLineReader reader(*bytes_);
     TLine line;
     // Index of the section whose entries count, or none: before the first
     // header and in a repeated section, entries are not seen.
     constexpr std::size_t none = static_cast<std::size_t>(-1);
     std::size_t current = none;
     while (reader.Next(line)) {
-        anyLine_ = true;
-        lastEnds_ = line.next > line.end;
-        lastBlank_ = line.kind == LineKind::Blank;
         if (line.kind == LineKind::Section) {
             const auto [it, added] =
                 sectionIndex_.try_emplace(line.name, static_cast<std::uint32_t>(sections_.size()));
             if (added) {
                 sections_.emplace_back();
-                sections_.back().anchor = line.next;
-                sections_.back().anchorEnds = line.next > line.end;
                 current = it->second;
             } else {
                 current = none;
             }
         } else if (line.kind == LineKind::Entry && current != none) {
-            AddEntry(sections_[current], line, line.key, line.value);
+            TSection& s = sections_[current];
+            if (s.index.try_emplace(line.key, static_cast<std::uint32_t>(s.keys.size())).second) {
+                s.keys.push_back(line.key);
+                s.values.push_back(line.value);
+            }
         }
     }
     for (TSection& s : sections_) {
@@ -238,14 +236,51 @@ TDocument::TDocument(std::string bytes) : bytes_(std::make_unique<std::string>(s
     }
 }
 
-// An entry line of a section: a key not seen before is indexed; every
-// entry moves the place where a new one goes.
+// Where each entry's value stands, where a new entry of each section goes,
+// and how the file ends: read once, when the first write comes, so that a
+// document that is only read never pays for them.
+void TDocument::LearnPlaces()
+{
+    if (placesKnown_)
+        return;
+    placesKnown_ = true;
+    TLineReader reader(*bytes_);
+    TLine line;
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    std::size_t current = none;
+    std::size_t firsts = 0;   // sections met so far: the next new one has this index
+    for (TSection& s : sections_) {
+        s.raw.assign(s.keys.size(), {none, none});
+        for (std::string_view key : s.keys)
+            s.keyBytes += key.size() + 1;
+    }
+    while (reader.Next(line)) {
+        anyLine_ = true;
+        lastEnds_ = line.next > line.end;
+        lastBlank_ = line.kind == LineKind::Blank;
+        if (line.kind == LineKind::Section) {
+            current = sectionIndex_.find(line.name)->second == firsts ? firsts++ : none;
+            if (current != none) {
+                sections_[current].anchor = line.next;
+                sections_[current].anchorEnds = line.next > line.end;
+            }
+        } else if (line.kind == LineKind::Entry && current != none) {
+            TSection& s = sections_[current];
+            s.anchor = line.next;
+            s.anchorEnds = line.next > line.end;
+            TRaw& raw = s.raw[s.index.find(line.key)->second];
+            if (raw.begin == none)
+                raw = {line.rawValueBegin, line.rawValueEnd};
+        }
+    }
+}
+
+// An entry that a write added at a section's end.
 void TDocument::AddEntry(TSection& s, const TLine& line, std::string_view key, std::string_view value)
 {
     s.anchor = line.next;
     s.anchorEnds = line.next > line.end;
-    if (!s.index.try_emplace(key, static_cast<std::uint32_t>(s.keys.size())).second)
-        return;
+    s.index.try_emplace(key, static_cast<std::uint32_t>(s.keys.size()));
     s.keys.push_back(key);
     s.values.push_back(value);
     s.raw.push_back({line.rawValueBegin, line.rawValueEnd});
@@ -321,8 +356,9 @@ std::vector<std::string_view> TDocument::ListKeysFrom(std::string_view section, 
     return keys;
 }
 
-TEdit TDocument::PlanWrite(std::string_view section, std::string_view key, std::string_view encodedValue) const
+TEdit TDocument::PlanWrite(std::string_view section, std::string_view key, std::string_view encodedValue)
 {
+    LearnPlaces();
     std::string entry;
     entry.reserve(key.size() + encodedValue.size() + 3);
     entry.append(key).append("=").append(encodedValue).append("\r\n");
@@ -375,7 +411,7 @@ void TDocument::Shift(std::size_t section, std::size_t from, std::ptrdiff_t delt
 
 void TDocument::Write(std::string_view section, std::string_view key, std::string_view encodedValue)
 {
-    const TEdit edit = PlanWrite(section, key, encodedValue);
+    const TEdit edit = PlanWrite(section, key, encodedValue);   // the places known from here on
     if (!parsed_) {
         // The views of what was parsed point into these bytes: they stay
         // as they are, and the writes go to a copy.

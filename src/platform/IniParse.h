@@ -108,8 +108,9 @@ public:
     std::vector<std::string_view> ListKeysFrom(std::string_view section, std::size_t first) const;
 
     // Where a write of key=encodedValue in section changes the bytes: the
-    // edit that PlanWrite(Bytes(), ...) finds, found through the index.
-    TEdit PlanWrite(std::string_view section, std::string_view key, std::string_view encodedValue) const;
+    // edit that PlanWrite(Bytes(), ...) finds, found through the index (the
+    // first one reads where the entries stand).
+    TEdit PlanWrite(std::string_view section, std::string_view key, std::string_view encodedValue);
     // Makes that write (names normalised, an entry that CanWriteEntry
     // takes): the bytes, and every answer after it, are those of a
     // document parsed from the new bytes. Costs the edit and the entries
@@ -133,6 +134,7 @@ private:
         bool anchorEnds = true;                 // the line before the anchor has its line end
     };
     const TSection* FindSection(std::string_view section) const;
+    void LearnPlaces();
     void AddEntry(TSection& s, const TLine& line, std::string_view key, std::string_view value);
     void Shift(std::size_t section, std::size_t from, std::ptrdiff_t delta);
     std::string_view Keep(std::string_view text);
@@ -144,7 +146,10 @@ private:
     std::deque<std::string> kept_;
     std::vector<TSection> sections_;
     TFoldIndex sectionIndex_;
-    // The file's last line, where a new section goes after.
+    // Known from the first write on: the places of each section's entries
+    // (TSection::raw, anchor, keyBytes) and the file's last line, where a
+    // new section goes after.
+    bool placesKnown_ = false;
     bool anyLine_ = false;
     bool lastEnds_ = true;
     bool lastBlank_ = false;

@@ -558,16 +558,13 @@ void TZPelmorProjectManager::SettleAddedName(const AnsiString& path)
 AnsiString TZPelmorProjectManager::SettleNameClash(AnsiString name, const AnsiString& filePath) const
 {
     const TState& state = *FState;
-    std::optional<TZProjectNames> scanned;
-    if (!(state.Held() && state.namesKept)) {
-        scanned.emplace();
-        for (const TZProjectSection& p : ProjectSections)
-            scanned->Append(p.Name, p.FilePath);
-    }
-    const TZProjectNames& names = scanned ? *scanned : state.names;
+    const auto clash = [&] {
+        return state.Held() && state.namesKept ? state.names.FirstClash(name, filePath)
+                                               : TZProjectNames::FirstClash(ProjectSections, name, filePath);
+    };
     const AnsiString caption = Ansi("プロジェクト名多重定義エラー");
     const AnsiString prompt = Ansi("他と重ならないプロジェクト名を指定してください");
-    while (names.FirstClash(name, filePath)) {
+    while (clash()) {
         // Cancel keeps the name, so the same clash brings the box back.
         AnsiString answer = name;
         if (Dialogs().InputQuery(caption, prompt, answer, 255))

@@ -1,6 +1,5 @@
 #include "store/ZPelmorProjectNames.h"
 
-#include "store/ZPelmorProject.h"
 
 #include <algorithm>
 
@@ -43,6 +42,15 @@ std::optional<std::size_t> TZProjectNames::FirstClash(const AnsiString& name, co
     // projects marked missing as it is.
     for (const std::size_t i : bearers->second)
         if (ProjectNamesClash(name, filePath, entries_[i].name, entries_[i].filePath))
+            return i;
+    return std::nullopt;
+}
+
+std::optional<std::size_t> TZProjectNames::FirstClash(const TZProjectSections& projects, const AnsiString& name,
+                                                      const AnsiString& filePath)
+{
+    for (std::size_t i = 0; i < projects.size(); ++i)
+        if (ProjectNamesClash(name, filePath, projects[i].Name, projects[i].FilePath))
             return i;
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 // first, without scanning.
 
 #include "platform/AnsiString.h"
+#include "store/ZPelmorProject.h"
 
 #include <cstddef>
 #include <optional>
@@ -26,6 +27,10 @@ public:
     // The first entry from index 0 whose project clashes with a project of
     // this name and file path.
     std::optional<std::size_t> FirstClash(const AnsiString& name, const AnsiString& filePath) const;
+    // The same, found by a scan of the projects themselves: for a list
+    // looked at once.
+    static std::optional<std::size_t> FirstClash(const TZProjectSections& projects, const AnsiString& name,
+                                                 const AnsiString& filePath);
     const AnsiString& FilePath(std::size_t i) const { return entries_[i].filePath; }
 
 private:

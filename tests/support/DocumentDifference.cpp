@@ -12,7 +12,7 @@ bool SameEdit(const ini::TEdit& a, const ini::TEdit& b)
 
 } // namespace
 
-std::optional<std::string> DocumentDifference(const ini::TDocument& written, const ini::TDocument& parsed)
+std::optional<std::string> DocumentDifference(ini::TDocument& written, const ini::TDocument& parsed)
 {
     const std::string& bytes = parsed.Bytes();
     if (written.Bytes() != bytes)

@@ -7,4 +7,4 @@
 #include <optional>
 #include <string>
 
-std::optional<std::string> DocumentDifference(const ini::TDocument& written, const ini::TDocument& parsed);
+std::optional<std::string> DocumentDifference(ini::TDocument& written, const ini::TDocument& parsed);
