@@ -3,6 +3,7 @@
 #include "platform/SysUtils.h"
 #include "store/ZPelmorProject.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -171,6 +172,13 @@ std::vector<TExistingTarget> ExistingTargets(const std::vector<TCopyPair>& pairs
         existing.push_back({pair, origin.kind != TPathKind::Missing && origin.id == target.id});
     }
     return existing;
+}
+
+bool IsWholeCopy(const TPathStatus& origin, const TPathStatus& target)
+{
+    const std::int64_t apart = target.modifiedNs - origin.modifiedNs;
+    return origin.kind == TPathKind::File && target.kind == TPathKind::File && !(target.id == origin.id) &&
+           target.size == origin.size && apart > -2'000'000'000 && apart < 2'000'000'000;
 }
 
 AnsiString TargetListFile(const AnsiString& targetFolder)

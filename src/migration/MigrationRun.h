@@ -5,6 +5,7 @@
 
 #include "migration/MigrationCopies.h"
 #include "migration/MigrationPlan.h"
+#include "migration/MigrationProgress.h"
 #include "migration/NewCtrls.h"
 #include "platform/Dialogs.h"
 
@@ -26,6 +27,13 @@ struct TMigrationRequest {
 // Runs the migration. Exceptions from registering or saving the log leave
 // it; everything done before them stays done, and terminate is not called.
 void RunMigration(const TMigrationRequest& request);
+
+// The same, telling progress of each step and of each file copied. A stop
+// that progress grants (during the copy) ends the copy after its current
+// file; the run then takes back the files it made, registers and deletes
+// nothing, tells the user that nothing was migrated and returns without
+// terminate. progress may be null.
+void RunMigration(const TMigrationRequest& request, TMigrationProgress* progress);
 
 // The steps of the run, for callers that take them one at a time.
 

@@ -67,3 +67,5 @@ TPlanProblem NameClashes(const std::vector<TNameClash>& clashes);
 
 // An amount of bytes as a person reads it: "1.5 GB (1,610,612,736 バイト)".
 AnsiString BytesText(std::uint64_t bytes);
+// The same in short: "1.5 GB", or "512 バイト" below a kilobyte.
+AnsiString ShortBytesText(std::uint64_t bytes);

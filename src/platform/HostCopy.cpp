@@ -24,6 +24,10 @@ hostfile_testing::TPieceWrittenHook& PieceWrittenHook()
 // file goes in a few calls.
 constexpr std::size_t kKernelPiece = 1u << 30;
 constexpr std::size_t kHookedPiece = 128 * 1024;
+// Told of after each piece, a copy is heard of about every few
+// milliseconds on a local disk; the calls still cost nothing beside the
+// bytes.
+constexpr std::size_t kReportedPiece = 8u << 20;
 // Where the kernel cannot copy (between some file systems), the bytes go
 // through this buffer.
 constexpr std::size_t kBufferSize = 1u << 20;
@@ -121,7 +125,8 @@ private:
 
 namespace hostfile {
 
-TStatus CopyFile(const std::string& source, const std::string& target, bool replace, const struct stat* seen)
+TStatus CopyFile(const std::string& source, const std::string& target, bool replace, const struct stat* seen,
+                 const TCopyProgress& progress)
 {
     TFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (!in.Valid())
@@ -138,7 +143,7 @@ TStatus CopyFile(const std::string& source, const std::string& target, bool repl
     const std::string& copyPath = copy->Path().empty() ? target : copy->Path();
 
     const auto& hook = PieceWrittenHook();
-    const std::size_t piece = hook ? kHookedPiece : kKernelPiece;
+    const std::size_t piece = hook ? kHookedPiece : progress ? kReportedPiece : kKernelPiece;
     TPieceCopier copier(in.Get(), copy->Fd(), source, copyPath);
     off_t offset = 0;
     while (offset < before.st_size) {
@@ -151,6 +156,8 @@ TStatus CopyFile(const std::string& source, const std::string& target, bool repl
         if (hook)
             hook(copy->Fd(), copy->Path(), offset, *copied);
         offset += static_cast<off_t>(*copied);
+        if (progress)
+            progress(static_cast<std::uint64_t>(offset));
     }
 
     // The whole source and nothing else: unchanged while we read it, and a

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -34,8 +35,13 @@ inline constexpr int kCopyMismatch = 0x10000;
 //
 // seen: the source's status as the caller last saw it, if it did; the copy
 // then also fails when the file opened is not that one, or has changed.
+//
+// progress, when given, hears the bytes copied so far after each piece; a
+// large file then goes in pieces of a few megabytes, so that a caller on a
+// window's thread can show how far it is and take its input meanwhile.
+using TCopyProgress = std::function<void(std::uint64_t copied)>;
 TStatus CopyFile(const std::string& source, const std::string& target, bool replace,
-                 const struct stat* seen = nullptr);
+                 const struct stat* seen = nullptr, const TCopyProgress& progress = {});
 
 } // namespace hostfile
 

@@ -4,6 +4,7 @@
 #include "platform/HostCalls.h"
 #include "platform/HostCopy.h"
 #include "platform/HostFile.h"
+#include "platform/OperationProgress.h"
 #include "platform/SysUtils.h"
 #include "platform/Trash.h"
 #include "platform/WinPath.h"
@@ -181,10 +182,12 @@ AnsiString FileErrorReason(int error)
         return Ansi("同じ名前のフォルダがあります。");
     case EINVAL:
         return Ansi("通常のファイルではありません。");
+    case ENOTDIR:
+        return Ansi("パスの途中にフォルダではなくファイルがあります。");
     case hostfile::kCopyMismatch:
         return Ansi("コピーした内容がコピー元と一致しません。");
     default:
-        return Ansi("エラーが発生しました (エラー番号 ") + std::to_string(error) + ")。";
+        return Ansi("エラーが発生しました (エラー番号 " + std::to_string(error) + ")。");
     }
 }
 
@@ -225,17 +228,22 @@ private:
 };
 
 // The progress display: none under FOF_SILENT, the title alone under
-// FOF_SIMPLEPROGRESS, otherwise one that names each file.
+// FOF_SIMPLEPROGRESS, otherwise one that names each file. The caller's own
+// display, when one is installed, hears of every file whatever the flags.
 class TProgress {
 public:
-    TProgress(const TRun& run, const char* title, std::size_t total)
-        : shown_(!run.Has(FOF_SILENT)), simple_(run.Has(FOF_SIMPLEPROGRESS))
+    TProgress(const TRun& run, const char* title, std::size_t total, std::uint64_t bytes = 0)
+        : shown_(!run.Has(FOF_SILENT)), simple_(run.Has(FOF_SIMPLEPROGRESS)), caller_(shellop::OperationProgress())
     {
         if (shown_)
             Dialogs().ProgressBegin(run.owner, simple_ && title ? AnsiString(title) : AnsiString(), total);
+        if (caller_)
+            caller_->Begin(total, bytes);
     }
     ~TProgress()
     {
+        if (caller_)
+            caller_->End();
         if (shown_)
             Dialogs().ProgressEnd();
     }
@@ -243,14 +251,25 @@ public:
     TProgress& operator=(const TProgress&) = delete;
 
     // False when the user cancelled.
-    bool Step(const AnsiString& file)
+    bool Step(const AnsiString& file, std::uint64_t bytes = 0)
     {
+        if (caller_ && !caller_->File(file, bytes))
+            return false;
         return !shown_ || Dialogs().ProgressStep(simple_ ? AnsiString() : file);
+    }
+
+    // What the current file's copy tells of its pieces.
+    hostfile::TCopyProgress Pieces() const
+    {
+        if (!caller_)
+            return {};
+        return [caller = caller_](std::uint64_t done) { caller->Bytes(done); };
     }
 
 private:
     bool shown_;
     bool simple_;
+    shellop::IOperationProgress* caller_;
 };
 
 // ---------------------------------------------------------------------------
@@ -300,7 +319,7 @@ class TCopy {
 public:
     TCopy(TRun& run, TOperationNames& names) : run_(run), names_(names), yesToAll_(run.Has(FOF_NOCONFIRMATION)) {}
 
-    TStep CopyOne(const TCopyItem& item);
+    TStep CopyOne(const TCopyItem& item, const hostfile::TCopyProgress& pieces);
     // The host paths of the copies made so far.
     const std::vector<std::string>& CopiedTo() const { return copiedTo_; }
 
@@ -365,7 +384,7 @@ bool TCopy::EnsureFolder(const AnsiString& targetWindows, const std::string& fol
     return true;
 }
 
-TStep TCopy::CopyOne(const TCopyItem& item)
+TStep TCopy::CopyOne(const TCopyItem& item, const hostfile::TCopyProgress& pieces)
 {
     AnsiString target = item.targetWindows;
     // Looked up again: an earlier file of this operation may have taken the
@@ -446,7 +465,8 @@ TStep TCopy::CopyOne(const TCopyItem& item)
             }
             targetHost = std::move(*final);
         }
-        const hostfile::TStatus copied = hostfile::CopyFile(item.sourceHost, targetHost, replace, &item.sourceStat);
+        const hostfile::TStatus copied =
+            hostfile::CopyFile(item.sourceHost, targetHost, replace, &item.sourceStat, pieces);
         if (copied) {
             // The source matched sourceStat from before its copy to after it.
             shellop::NoteCopied(hostfile::SnapshotOf(item.sourceStat));
@@ -531,14 +551,20 @@ void RunCopy(const SHFILEOPSTRUCTA& op, TRun& run)
     if (items.empty())
         return;
 
-    TProgress progress(run, op.lpszProgressTitle, items.size());
+    std::uint64_t bytes = 0;
+    for (const TCopyItem& item : items)
+        bytes += static_cast<std::uint64_t>(item.sourceStat.st_size);
+    TProgress progress(run, op.lpszProgressTitle, items.size(), bytes);
     TCopy copy(run, names);
+    const hostfile::TCopyProgress pieces = progress.Pieces();
     for (const TCopyItem& item : items) {
-        if (!progress.Step(item.sourceWindows)) {
+        // Stopped between two files: what was copied stays, and is flushed
+        // below like any copy.
+        if (!progress.Step(item.sourceWindows, static_cast<std::uint64_t>(item.sourceStat.st_size))) {
             run.aborted = true;
-            return;
+            break;
         }
-        if (copy.CopyOne(item) == TStep::Stop)
+        if (copy.CopyOne(item, pieces) == TStep::Stop)
             break;
     }
     // Whatever was copied is on the disk before the operation says so: a

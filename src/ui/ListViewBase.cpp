@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QToolTip>
 
@@ -238,6 +240,8 @@ void TListColumn::SetAutoSize(bool Value)
 {
     FAutoSize = Value;
     Apply();
+    if (FAutoSize)
+        FOwner->FitColumns(0);
 }
 
 int TListColumn::Width() const
@@ -254,10 +258,10 @@ void TListColumn::SetWidth(int Value)
 void TListColumn::Apply()
 {
     FOwner->headerItem()->setText(FIndex, ToQString(FCaption));
-    // Auto-sized columns share the list's width, so both halves of a long
-    // row stay in sight without a horizontal scroll.
+    // Every column can be made wider or narrower by dragging its header's
+    // edge; auto-sized ones share the list's width (TListView::FitColumns).
     QHeaderView* header = FOwner->header();
-    header->setSectionResizeMode(FIndex, FAutoSize ? QHeaderView::Stretch : QHeaderView::Interactive);
+    header->setSectionResizeMode(FIndex, QHeaderView::Interactive);
     if (!FAutoSize)
         header->resizeSection(FIndex, FWidth);
 }
@@ -294,6 +298,29 @@ TListView::TListView(QWidget* AOwner) : QTreeWidget(AOwner)
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     header()->setSectionsClickable(false);
     header()->setSectionsMovable(false);
+    // The last column takes whatever width the others leave.
+    header()->setStretchLastSection(true);
+}
+
+void TListView::FitColumns(int OldWidth)
+{
+    const int width = viewport()->width();
+    std::vector<int> automatic;
+    for (const auto& column : FColumns.FColumns)
+        if (column->AutoSize())
+            automatic.push_back(column->Index());
+    if (automatic.empty() || width <= 0)
+        return;
+    // Shared out evenly at first; after that each keeps its part of the
+    // width, also a part the user set by dragging. The last column fills.
+    QHeaderView* h = header();
+    for (std::size_t i = 0; i + 1 < automatic.size(); ++i) {
+        const int column = automatic[i];
+        const int shares = static_cast<int>(automatic.size());
+        const int size = OldWidth > 0 ? static_cast<int>(static_cast<long long>(h->sectionSize(column)) * width / OldWidth)
+                                      : (width + shares - 1) / shares;
+        h->resizeSection(column, std::max(h->minimumSectionSize(), size));
+    }
 }
 
 TListView::~TListView()
@@ -412,16 +439,43 @@ void TListView::Update()
         viewport()->repaint();
 }
 
+TListView::TDropMark TListView::DropMarkFor(const TListItem*) const
+{
+    return TDropMark::Row;
+}
+
 void TListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const
 {
-    if (FDropTarget.isValid() && !index.parent().isValid() && index.row() == FDropTarget.row()) {
+    if (FDropTarget.isValid() && !index.parent().isValid() && index.row() == FDropTarget.row() &&
+        DropMarkFor(DropTarget()) == TDropMark::Row) {
         QStyleOptionViewItem highlighted(option);
         highlighted.state |= QStyle::State_Selected;
         QTreeWidget::drawRow(painter, highlighted, index);
         return;
     }
     QTreeWidget::drawRow(painter, option, index);
+}
+
+void TListView::paintEvent(QPaintEvent* event)
+{
+    QTreeWidget::paintEvent(event);
+    const TListItem* target = DropTarget();
+    if (!target)
+        return;
+    const TDropMark mark = DropMarkFor(target);
+    if (mark != TDropMark::Above && mark != TDropMark::Below)
+        return;
+    // A line across the rows at the edge where the row will land, with a
+    // short upright at each end, in the selection's colour.
+    const QRect row = visualItemRect(target);
+    const int edge = mark == TDropMark::Above ? row.top() : row.bottom() + 1;
+    const int width = viewport()->width();
+    const QColor colour = palette().color(QPalette::Highlight);
+    QPainter painter(viewport());
+    painter.fillRect(QRect(0, edge - 1, width, 2), colour);
+    painter.fillRect(QRect(0, edge - 4, 2, 8), colour);
+    painter.fillRect(QRect(width - 2, edge - 4, 2, 8), colour);
 }
 
 // ---------------------------------------------------------------- notifications
@@ -606,6 +660,13 @@ void TListView::hideEvent(QHideEvent* event)
 
 bool TListView::viewportEvent(QEvent* event)
 {
+    if (event->type() == QEvent::Resize) {
+        const int old = static_cast<QResizeEvent*>(event)->oldSize().width();
+        const bool handled = QTreeWidget::viewportEvent(event);
+        FitColumns(FColumnsFitted ? old : 0);
+        FColumnsFitted = viewport()->width() > 0;
+        return handled;
+    }
     if (event->type() != QEvent::ToolTip)
         return QTreeWidget::viewportEvent(event);
     // Over a row the row's tip (its full text) would hide the list's own

@@ -32,6 +32,46 @@ INSTANTIATE_TEST_SUITE_P(
                      "C:\\Documents and Settings\\u\\Application Data\\Pelmor\\"},
         TFolderCase {"", "\\Pelmor\\"}, TFolderCase {"C:\\" + kHyo, "C:\\" + kHyo + "\\Pelmor\\"}));
 
+struct TSameRowsCase {
+    const char* name;
+    MigrationPlan shown;
+    MigrationPlan read;
+    bool same;
+};
+
+void PrintTo(const TSameRowsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SameRowsTest : public testing::TestWithParam<TSameRowsCase> {};
+
+TEST_P(SameRowsTest, ComparesTheRowsWhateverTheirOrder)
+{
+    EXPECT_EQ(SameRows(GetParam().shown, GetParam().read), GetParam().same);
+    EXPECT_EQ(SameRows(GetParam().read, GetParam().shown), GetParam().same);
+}
+
+const MigrationRow kA {"C:\\Old\\a.prj", "D:\\New\\a.prj"};
+const MigrationRow kB {"C:\\Old\\b.prj", "D:\\New\\b.prj"};
+const MigrationRow kC {"C:\\Old\\c.prj", "D:\\New\\c.prj"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SameRowsTest,
+    testing::Values(
+        TSameRowsCase {.name = "SameOrder", .shown = {kA, kB, kC}, .read = {kA, kB, kC}, .same = true},
+        TSameRowsCase {.name = "Reordered", .shown = {kC, kA, kB}, .read = {kA, kB, kC}, .same = true},
+        TSameRowsCase {.name = "BothEmpty", .shown = {}, .read = {}, .same = true},
+        TSameRowsCase {.name = "OneMore", .shown = {kA, kB}, .read = {kA, kB, kC}, .same = false},
+        TSameRowsCase {.name = "OneOther", .shown = {kA, kB}, .read = {kA, kC}, .same = false},
+        TSameRowsCase {.name = "AnotherTarget",
+                       .shown = {kA, kB},
+                       .read = {kA, {kB.origin, "E:\\b.prj"}},
+                       .same = false},
+        // A project listed twice is two rows: a plan with it once is another.
+        TSameRowsCase {.name = "TwiceAgainstOnce", .shown = {kA, kA, kB}, .read = {kA, kB, kB}, .same = false}),
+    [](const auto& named) { return std::string(named.param.name); });
+
 class MigrationPlanTest : public testing::Test {
 protected:
     std::optional<MigrationPlan> Plan(const std::string& list, const AnsiString& target)
