@@ -15,6 +15,7 @@
 #include "migration/PlanCheck.h"
 #include "migration/TargetFolderLock.h"
 #include "platform/CopyRecord.h"
+#include "platform/WinPath.h"
 #include "support/TempPrefix.h"
 #include "support/ThrowawayHome.h"
 #include "ui/ProgressPanel.h"
@@ -133,6 +134,9 @@ void BM_MigrationSteps(benchmark::State& state)
         state.ResumeTiming();
 
         const MigrationPlan rows = Rows();
+        // As the run does, each path looked up once.
+        std::optional<winpath::TScopedResolutions> resolutions;
+        resolutions.emplace();
         const auto t0 = Clock::now();
         const auto listed = BuildMigrationPlan(kOrigin + "_pelmor.prj", kTarget);
         const auto tList = Clock::now();
@@ -192,6 +196,7 @@ void BM_MigrationSteps(benchmark::State& state)
             state.counters["run_vs_unchecked"] = total / (total - checkSeconds);
         }
         state.counters["files"] = floOpe.FromFiles().Count();
+        resolutions.reset();
         state.PauseTiming();
         FreshThrowawayHome();   // empty the trash before the prefix goes
         state.ResumeTiming();

@@ -98,6 +98,9 @@ TUserOutcome TUserWork::Outcome(bool ok)
 
 TUserOutcome TUserWork::Check(const TSpaceTaken& taken)
 {
+    // Each step holds the user's target folder (the check takes its lock)
+    // and looks at the same paths again and again: each is looked up once.
+    const winpath::TScopedResolutions resolutions;
     const double began = SteadySeconds();
     report_.user = spec_.name.empty() ? Utf8Text(winpath::CurrentUserName()) : spec_.name;
     report_.target = spec_.target.value_or(DefaultTargetFolder(winpath::AppDataFolder()));
@@ -242,6 +245,7 @@ std::vector<TCopyPair> TUserWork::PairsToCopy() const
 
 TUserOutcome TUserWork::Migrate()
 {
+    const winpath::TScopedResolutions resolutions;
     const double began = SteadySeconds();
     const std::vector<TCopyPair> toCopy = PairsToCopy();
     std::vector<std::size_t> indexes;

@@ -95,14 +95,27 @@ void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder,
 {
     const AnsiString listFile = TargetListFile(targetFolder);
     {
+        // The run holds the target folder: the manager may keep what it
+        // read of the list and its projects from one step to the next, and
+        // write the list once. Every copy is whole by now, so the list as
+        // it was and the list as it will be both name only whole copies.
         TZPelmorProjectManager manager(listFile);
-        manager.PrepareList("");
-        step(0);
-        std::size_t added = 0;
-        for (const MigrationRow& row : rows) {
-            manager.AddProject(row.target);
-            step(++added);
+        manager.SetListHeld(true);
+        manager.BeginUpdate();
+        try {
+            manager.PrepareList("");
+            step(0);
+            std::size_t added = 0;
+            for (const MigrationRow& row : rows) {
+                manager.AddProject(row.target);
+                step(++added);
+            }
+        } catch (...) {
+            // What was registered before stays registered.
+            manager.EndUpdate();
+            throw;
         }
+        manager.EndUpdate();
     }
     // The list and the projects it re-saved are on the disk before any
     // original may go.
@@ -237,7 +250,8 @@ void RunMigration(const TMigrationRequest& request, TMigrationProgress* progress
 
     // Held until the run has written its last file (the log): no other
     // migration writes into the target folder meanwhile, and registration
-    // relies on that.
+    // relies on that. So does the run's looking up each path once.
+    const winpath::TScopedResolutions resolutions;
     enter(TMigrationStep::Preparing);
     TTargetFolderLock lock;
     if (const auto busy = lock.Take(request.targetFolder)) {

@@ -55,6 +55,7 @@ public:
 // Registers every row's target in the target folder's "_pelmor.prj", then
 // makes the list durable (raising the list's write error when it cannot)
 // and reads it back: ERegistrationIncomplete unless it names every row.
+// The caller holds the target folder (TTargetFolderLock), as a run does.
 void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder);
 // The same, telling step how many rows are added so far: after the list is
 // prepared (0) and after each row.

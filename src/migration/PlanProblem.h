@@ -61,7 +61,7 @@ struct TNameClash {
     AnsiString name;
     AnsiString project;    // the list key of the project that would have to take another name
     AnsiString other;      // the list key of the project that bears the name already
-    bool incoming = true;  // false: both are projects the list holds already
+    bool incoming = true;  // false: the project asked about is one of the list's own, not a copy
 };
 TPlanProblem NameClashes(const std::vector<TNameClash>& clashes);
 

@@ -161,7 +161,37 @@ std::optional<THostPath> WholePath(const AnsiString& windowsPath, Find& find)
     return host;
 }
 
+thread_local std::unordered_map<AnsiString, std::optional<THostPath>>* resolutions = nullptr;
+
+// What resolve() gives for the path, or what it gave the first time while
+// a TScopedResolutions lives. A path without a drive depends on the
+// current folder: it is not kept.
+template <typename Resolve>
+std::optional<THostPath> Remembered(const AnsiString& windowsPath, Resolve&& resolve)
+{
+    const bool drive = windowsPath.size() >= 2 && windowsPath[1] == ':';
+    if (!resolutions || !drive)
+        return resolve();
+    if (const auto it = resolutions->find(windowsPath); it != resolutions->end())
+        return it->second;
+    return resolutions->emplace(windowsPath, resolve()).first->second;
+}
+
 } // namespace
+
+TScopedResolutions::TScopedResolutions()
+{
+    if (!resolutions) {
+        resolutions = &resolved_;
+        installed_ = true;
+    }
+}
+
+TScopedResolutions::~TScopedResolutions()
+{
+    if (installed_)
+        resolutions = nullptr;
+}
 
 std::string FoldName(std::string hostName)
 {
@@ -206,7 +236,7 @@ std::optional<std::string> TNameIndex::Find(const std::string& name) const
 std::optional<THostPath> TPathResolver::Whole(const AnsiString& windowsPath)
 {
     auto find = [this](const THostPath& folder, const std::string& name) { return FindIgnoringCase(folder, name); };
-    return WholePath(windowsPath, find);
+    return Remembered(windowsPath, [&] { return WholePath(windowsPath, find); });
 }
 
 std::optional<std::string> TPathResolver::FindIgnoringCase(const THostPath& folder, const std::string& name)
@@ -261,6 +291,13 @@ std::optional<TResolved> TPathResolver::Resolve(const AnsiString& windowsPath)
     TFolder& folder = FolderOf(windowsPath.substr(0, i + 1));
     if (!folder.host)
         return std::nullopt;
+    // A name spelled as it stands takes one look; a folder's names are read
+    // once its first name is not there as spelled, and serve from then on.
+    if (!names_.count(*folder.host)) {
+        THostPath exact = folder.host->Join(*utf8Name);
+        if (Exists(exact))
+            return TResolved {std::move(exact), true};
+    }
     const auto found = Names(*folder.host).Find(*utf8Name);
     return TResolved {folder.host->Join(found.value_or(*utf8Name)), found.has_value()};
 }
@@ -324,7 +361,7 @@ std::optional<THostPath> HostPathOf(const AnsiString& windowsPath)
             return std::nullopt;
         return names.Find(name);
     };
-    return WholePath(windowsPath, find);
+    return Remembered(windowsPath, [&] { return WholePath(windowsPath, find); });
 }
 
 } // namespace winpath

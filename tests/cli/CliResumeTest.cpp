@@ -155,8 +155,13 @@ TEST(ResumeRegistrationTest, ARunAgainRegistersEveryProjectOnce)
     TCliFixture fixture;
     fixture.MakeUsers({"alice", "bob"});
     std::ostringstream err;
-    // The third write of alice's list: her first project is registered.
-    EXPECT_STREQ(ResultName(RunOnce(fixture, {.failAt = 20}, err).result), "failed");
+    // The second write of alice's list, which registers all her projects
+    // at once, fails: none is registered.
+    EXPECT_STREQ(ResultName(RunOnce(fixture, {.failAt = 18}, err).result), "failed");
+    EXPECT_EQ(fixture.ListedProjects(UserTarget("alice")).size(), 0u);
+    // A list that names some of them, as a registration cut short leaves it.
+    const std::string list = fixture.Read(UserTarget("alice") + "_pelmor.prj");
+    fixture.Put(UserTarget("alice") + "_pelmor.prj", list + "[Lists]\r\n" + Ansi(UserTarget("alice")) + "Daily.prj=1\r\n");
     EXPECT_EQ(fixture.ListedProjects(UserTarget("alice")).size(), 1u);
 
     EXPECT_STREQ(ResultName(RunOnce(fixture, {}, err).result), "done") << err.str();
