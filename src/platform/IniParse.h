@@ -37,6 +37,11 @@ struct TLine {
     std::size_t rawValueEnd = 0;     // them excluded; a write replaces exactly these
 };
 
+// Where the text proper starts: after a UTF-8 byte-order mark, if any.
+std::size_t TextStart(std::string_view text) noexcept;
+// The line that starts at begin.
+TLine LineAt(std::string_view text, std::size_t begin);
+
 // Walks the lines of a file's bytes; a UTF-8 byte-order mark at the start
 // is no part of the first line.
 class TLineReader {
@@ -70,6 +75,16 @@ std::string_view NormalizeName(std::string_view name) noexcept;
 std::vector<std::string_view> DeliverKeys(const std::vector<std::string_view>& keys);
 // How many of them it delivers whole.
 std::size_t KeysDeliveredWhole(const std::vector<std::string_view>& keys) noexcept;
+
+// How many keys come through the buffer whole, and the piece of the next
+// one that fills it (empty when none). The buffer is filled with each key
+// and its zero byte; when that and the closing zero do not fit, the last
+// two bytes are zeros and whatever stood there is lost.
+struct TKeyCut {
+    std::size_t listed = 0;
+    std::string_view cut;
+};
+TKeyCut CutKeys(const std::vector<std::string_view>& keys) noexcept;
 
 // The keys of a section that the key buffer delivers whole, without the
 // one it may cut short, and how many keys the section holds in all.
