@@ -96,8 +96,7 @@ TIniView THeldIniFile::View()
     if (!held_->doc)
         return TIniFile(fileName_).View();
     TSnapshot snapshot(std::shared_ptr<const ini::TDocument>(held_->doc));
-    return TIniView(std::make_shared<const TIniView::TContent>(
-        TIniView::TContent {held_->exists ? std::move(snapshot).Existing() : std::move(snapshot)}));
+    return ViewOf(held_->exists ? std::move(snapshot).Existing() : std::move(snapshot));
 }
 
 std::size_t THeldIniFile::ListedKeyCount(const AnsiString& section)

@@ -13,13 +13,23 @@
 
 using namespace inistore;
 
+// What a view holds: one look at the file.
+struct TIniView::TContent {
+    TSnapshot file;
+};
+
+TIniView inistore::ViewOf(TSnapshot snapshot)
+{
+    return TIniView(std::make_shared<const TIniView::TContent>(TIniView::TContent {std::move(snapshot)}));
+}
+
 // ---------------------------------------------------------------------------
 
 TIniFile::TIniFile(const AnsiString& fileName) : fileName_(fileName) {}
 
 TIniView TIniFile::View() const
 {
-    return TIniView(std::make_shared<const TIniView::TContent>(TIniView::TContent {Load(fileName_)}));
+    return ViewOf(Load(fileName_));
 }
 
 AnsiString TIniFile::ReadString(const AnsiString& section, const AnsiString& key, const AnsiString& def) const
@@ -176,10 +186,21 @@ bool TIniView::ValueExists(const AnsiString& section, const AnsiString& key) con
 
 TIniView ViewHostFile(const hostfile::THostPath& hostPath)
 {
-    return TIniView(std::make_shared<const TIniView::TContent>(TIniView::TContent {LoadHost(hostPath)}));
+    return ViewOf(LoadHost(hostPath));
 }
 
 void SaveCommentHeader(const AnsiString& fileName, const AnsiString& header)
 {
     SaveFileContents(fileName, header, "\r\n");
 }
+
+namespace inifile_testing {
+
+TScopedSettleTime::TScopedSettleTime(std::chrono::nanoseconds duration) : override_(SettleSetting(), duration) {}
+
+std::chrono::nanoseconds SettleTime()
+{
+    return SettleSetting();
+}
+
+} // namespace inifile_testing

@@ -17,12 +17,6 @@
 #include <string_view>
 #include <vector>
 
-// what() is the message in ANSI bytes.
-class EIniFileException : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // The keys of a section that come through the key buffer whole (the last
 // one listed may be cut short, and is left out here), and how many keys the
 // section holds in all.

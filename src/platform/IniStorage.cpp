@@ -23,7 +23,6 @@ const AnsiString& WriteErrorSuffix()
 // ---------------------------------------------------------------------------
 // Parsed files kept for reuse
 
-std::chrono::nanoseconds settle {2'000'000'000};   // covers FAT's 2-second times
 
 // Enough for every project file of a large installation, which the
 // project manager reads again after each change of the list.
@@ -111,7 +110,7 @@ TParsedFiles& ParsedFiles()
 bool Settled(const THostPath& path, const TFileIdentity& id, std::int64_t readStartNs)
 {
     const std::int64_t age = readStartNs - std::max(id.modifiedNs, id.changedNs);
-    const std::int64_t coarse = settle.count();
+    const std::int64_t coarse = SettleSetting().count();
     if (age >= coarse)
         return true;
     if (age < std::min<std::int64_t>(coarse, 50'000'000))
@@ -121,6 +120,12 @@ bool Settled(const THostPath& path, const TFileIdentity& id, std::int64_t readSt
 }
 
 } // namespace
+
+std::chrono::nanoseconds& SettleSetting()
+{
+    static std::chrono::nanoseconds settle {2'000'000'000};   // covers FAT's 2-second times
+    return settle;
+}
 
 [[noreturn]] void RaiseWriteError(const AnsiString& fileName)
 {
@@ -221,14 +226,3 @@ TEntryWrite CheckedWrite(const AnsiString& fileName, const AnsiString& section, 
 }
 
 } // namespace inistore
-
-namespace inifile_testing {
-
-TScopedSettleTime::TScopedSettleTime(std::chrono::nanoseconds duration) : override_(inistore::settle, duration) {}
-
-std::chrono::nanoseconds SettleTime()
-{
-    return inistore::settle;
-}
-
-} // namespace inifile_testing

@@ -9,10 +9,11 @@
 #include "host/HostStatus.h"
 #include "platform/AnsiString.h"
 #include "platform/DateTime.h"
-#include "platform/IniFile.h"
+#include "platform/Classes.h"
 #include "platform/IniParse.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,6 +21,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+class TIniView;
 
 namespace inistore {
 
@@ -31,6 +34,10 @@ inline constexpr std::uint64_t kMaxReadBytes = 1ull << 30;
 // Files up to this size are kept parsed; larger ones are scanned per read,
 // which needs no memory beyond their bytes.
 inline constexpr std::size_t kMaxParsedBytes = 2u << 20;
+
+// How long after its last change a file's kept parse is trusted on its
+// status alone (inifile_testing sets it).
+std::chrono::nanoseconds& SettleSetting();
 
 // Raises the write error for fileName.
 [[noreturn]] void RaiseWriteError(const AnsiString& fileName);
@@ -182,9 +189,7 @@ TEntryWrite CheckedWrite(const AnsiString& fileName, const AnsiString& section, 
 // A section or key name the way the file holds it.
 AnsiString Normalized(const AnsiString& name);
 
-} // namespace inistore
+// A view of what the snapshot holds.
+TIniView ViewOf(TSnapshot snapshot);
 
-// What a view holds: one look at the file.
-struct TIniView::TContent {
-    inistore::TSnapshot file;
-};
+} // namespace inistore
