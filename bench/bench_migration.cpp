@@ -1,7 +1,8 @@
 // A migration end to end on 1,000 projects, each with four sibling files of
 // 20 KiB: the time of each step (plan and its check, copy, registration,
 // delete, log) and of the whole run, and cp's time for the same files
-// beside the copy.
+// beside the copy. And what the wizard's progress display costs such a run:
+// the same migration with and without it, in each iteration.
 // Confirmations are answered yes by a dialog seam that shows nothing.
 //
 // The rows are those the wizard would show for the 1,000 projects. A list
@@ -14,8 +15,12 @@
 #include "migration/PlanCheck.h"
 #include "migration/TargetFolderLock.h"
 #include "platform/CopyRecord.h"
+#include "platform/WinPath.h"
 #include "support/TempPrefix.h"
 #include "support/ThrowawayHome.h"
+#include "ui/ProgressPanel.h"
+
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -80,6 +86,17 @@ void MakeInstallation(const TTempPrefix& prefix)
     WriteHostFile(prefix.HostOfC("C:\\Program Files\\Pelmor\\_pelmor.prj"), list);
 }
 
+MigrationPlan Rows()
+{
+    MigrationPlan rows;
+    for (int i = 0; i < kProjects; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "\\p%04d.prj", i);
+        rows.push_back({kOrigin + (name + 1), kTarget + name});
+    }
+    return rows;
+}
+
 double Seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
@@ -116,12 +133,10 @@ void BM_MigrationSteps(benchmark::State& state)
         fs::remove_all(cpTarget);
         state.ResumeTiming();
 
-        MigrationPlan rows;
-        for (int i = 0; i < kProjects; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "\\p%04d.prj", i);
-            rows.push_back({kOrigin + (name + 1), kTarget + name});
-        }
+        const MigrationPlan rows = Rows();
+        // As the run does, each path looked up once.
+        std::optional<winpath::TScopedResolutions> resolutions;
+        resolutions.emplace();
         const auto t0 = Clock::now();
         const auto listed = BuildMigrationPlan(kOrigin + "_pelmor.prj", kTarget);
         const auto tList = Clock::now();
@@ -181,6 +196,7 @@ void BM_MigrationSteps(benchmark::State& state)
             state.counters["run_vs_unchecked"] = total / (total - checkSeconds);
         }
         state.counters["files"] = floOpe.FromFiles().Count();
+        resolutions.reset();
         state.PauseTiming();
         FreshThrowawayHome();   // empty the trash before the prefix goes
         state.ResumeTiming();
@@ -196,6 +212,135 @@ BENCHMARK(BM_MigrationSteps)
     ->Repetitions(3)
     ->UseRealTime();
 
+// The wizard's progress display, as page 3 shows it, with the time spent
+// in it (painting and the event handling it lets through) counted.
+class TTimedPanel final : public IMigrationProgressView {
+public:
+    TTimedPanel()
+    {
+        panel.setGeometry(32, 289, 465, 30);
+        panel.show();
+        QApplication::processEvents();
+    }
+    void Show(const TMigrationProgressState& state) override
+    {
+        const auto start = Clock::now();
+        panel.Show(state);
+        inside += Clock::now() - start;
+        ++shown;
+    }
+    TProgressPanel panel;
+    Clock::duration inside {};
+    int shown = 0;
+};
+
+// The run's steps from its plan to its log, as the wizard takes them, with
+// the progress told to progress when there is one.
+double MigrateOnce(benchmark::State& state, TMigrationProgress* progress)
+{
+    TTempPrefix prefix;
+    MakeInstallation(prefix);
+    TFileOperation floOpe;
+    floOpe.SetOptions({fofMultiDestFiles, fofSilent, fofAllowUndo, fofFilesOnly});
+    const MigrationPlan rows = Rows();
+    const auto enter = [&](TMigrationStep step) {
+        if (progress)
+            progress->Enter(step);
+    };
+    const auto operate = [&](auto&& operation) {
+        std::optional<shellop::TScopedOperationProgress> told;
+        if (progress)
+            told.emplace(*progress);
+        return operation();
+    };
+
+    const auto start = Clock::now();
+    enter(TMigrationStep::Preparing);
+    TTargetFolderLock lock;
+    if (lock.Take(kTarget))
+        state.SkipWithError("target folder locked");
+    const TPlanCheck check = CheckMigrationPlan(rows, kTarget);
+    if (check.problem)
+        state.SkipWithError("plan refused");
+    PlanCopies(check.copies.pairs, floOpe);
+    const shellop::TScopedCopyRecord copied;
+    enter(TMigrationStep::Copying);
+    if (operate([&] { return floOpe.CopyFiles(); }) != 0)
+        state.SkipWithError("copy aborted");
+    enter(TMigrationStep::Registering);
+    RegisterProjects(rows, kTarget,
+                     progress ? progress->RegistrationStep(rows) : std::function<void(std::size_t)>([](std::size_t) {}));
+    enter(TMigrationStep::Deleting);
+    const int deleted = operate([&] { return floOpe.DeleteFiles(); });
+    enter(TMigrationStep::Logging);
+    SaveMigrationLog(BuildMigrationLog(floOpe, deleted), kTarget);
+    const double seconds = Seconds(Clock::now() - start);
+    FreshThrowawayHome();   // empty the trash before the prefix goes
+    return seconds;
+}
+
+// Two migrations of the same installation in each iteration, one without
+// the progress display and one with it, in turns first: shown_vs_plain is
+// their ratio. display_s is the time spent inside the display itself
+// (painting, event handling), display_share its part of the run shown.
+void BM_ProgressDisplay(benchmark::State& state)
+{
+    FreshThrowawayHome();
+    TYesDialogs dialogs;
+    TTimedPanel panel;
+    bool shownFirst = false;
+    double plainSum = 0;
+    double shownSum = 0;
+    double insideSum = 0;
+    int iterations = 0;
+    for (auto _ : state) {
+        TMigrationProgress progress(panel);
+        panel.inside = {};
+        panel.shown = 0;
+        double plain = 0;
+        double shown = 0;
+        if (shownFirst) {
+            shown = MigrateOnce(state, &progress);
+            plain = MigrateOnce(state, nullptr);
+        } else {
+            plain = MigrateOnce(state, nullptr);
+            shown = MigrateOnce(state, &progress);
+        }
+        shownFirst = !shownFirst;
+        plainSum += plain;
+        shownSum += shown;
+        insideSum += Seconds(panel.inside);
+        ++iterations;
+        state.counters["plain_s"] = plain;
+        state.counters["shown_s"] = shown;
+        state.counters["shown_vs_plain"] = shown / plain;
+        state.counters["display_s"] = Seconds(panel.inside);
+        state.counters["display_share"] = Seconds(panel.inside) / shown;
+        state.counters["showings"] = panel.shown;
+    }
+    if (iterations > 1) {
+        state.counters["plain_s"] = plainSum / iterations;
+        state.counters["shown_s"] = shownSum / iterations;
+        state.counters["shown_vs_plain"] = shownSum / plainSum;
+        state.counters["display_s"] = insideSum / iterations;
+        state.counters["display_share"] = insideSum / shownSum;
+    }
+}
+BENCHMARK(BM_ProgressDisplay)->Unit(benchmark::kSecond)->Iterations(6)->Repetitions(3)->UseRealTime();
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The progress display is a widget: it is shown on the offscreen
+    // platform unless another one is asked for.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -3,7 +3,12 @@
 // Every AddProject reloads every listed project, so the naive cost grows
 // with the square of N; the 16,384-byte key list caps what a reload sees
 // (about 320 keys of this length), which the "listed" counter shows.
+//
+// held:1 registers as a migration does, holding the target folder's lock:
+// the manager reloads from its own snapshot. held:0 is the manager on its
+// own, which reads every listed project again at each step.
 
+#include "migration/TargetFolderLock.h"
 #include "store/ZPelmorProject.h"
 #include "support/TempPrefix.h"
 
@@ -36,6 +41,7 @@ std::string ProjectFileText(int i)
 void BM_Register(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
+    const bool held = state.range(1) == 1;
     TTempPrefix prefix;
     std::vector<AnsiString> paths;
     for (int i = 0; i < count; ++i) {
@@ -50,15 +56,26 @@ void BM_Register(benchmark::State& state)
         state.PauseTiming();
         std::remove(prefix.HostOfC("C:\\users\\u\\AppData\\Roaming\\Pelmor\\_pelmor.prj").c_str());
         state.ResumeTiming();
+        TTargetFolderLock lock;
+        if (held && lock.Take("C:\\users\\u\\AppData\\Roaming\\Pelmor"))
+            state.SkipWithError("target folder locked");
         TZPelmorProjectManager manager(list);
+        manager.SetListHeld(held);
         manager.PrepareList("");
         for (const AnsiString& path : paths)
             manager.AddProject(path);
         listed = manager.ProjectSections.size();
     }
     state.counters["listed"] = static_cast<double>(listed);
+    state.counters["per_project"] =
+        benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_Register)->Arg(10)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Register)
+    ->ArgNames({"projects", "held"})
+    ->ArgsProduct({{10, 100, 300, 1000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 } // namespace
 

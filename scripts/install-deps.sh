@@ -12,7 +12,9 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-de
           desktop-file-utils appstream man-db groff-base librsvg2-bin dpkg-dev
           # the Windows build and its tests: GoogleTest's sources, Wine, and
           # the Japanese locale under which Wine's ANSI code page is 932
-          googletest wine wine64 locales)
+          googletest wine wine64 locales
+          # the test of the Ansible example (examples/ansible/)
+          ansible-core)
 
 missing=()
 for p in "${packages[@]}"; do

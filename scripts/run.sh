@@ -29,7 +29,7 @@ display_missing() {
 }
 if display_missing; then
   echo "pelmor-migrate: no display to show the wizard on (neither DISPLAY nor WAYLAND_DISPLAY is set);" \
-    "start it in a desktop session, or under xvfb-run" >&2
+    "start it in a desktop session (xvfb-run gives it only an invisible display, of use to scripts)" >&2
   exit 2
 fi
 
@@ -43,10 +43,20 @@ for arg in "$@"; do
 done
 
 "$root/scripts/install-deps.sh"
-echo "Building the wizard in build/app (first run: a few minutes)"
-cmake -S "$root" -B "$root/build/app" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Built (and said so) only when something is to be built: a start with
+# nothing changed goes straight to the window.
+build="$root/build/app"
+first=true
+[ -f "$build/build.ninja" ] && first=false
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPELMOR_BUILD_TESTS=OFF -DPELMOR_BUILD_BENCH=OFF >/dev/null
-cmake --build "$root/build/app" -j "$(nproc 2>/dev/null || echo 2)"
+if $first; then
+  echo "Building the wizard in build/app (first run: a few minutes)"
+  cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)"
+elif ! cmake --build "$build" -- -n 2>/dev/null | grep -q "no work to do"; then
+  echo "Building the wizard in build/app"
+  cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)"
+fi
 program="$root/build/app/pelmor-migrate"
 if [ ! -x "$program" ]; then
   echo "Built the core library; the wizard's window is not part of this build yet."

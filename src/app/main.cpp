@@ -9,8 +9,6 @@
 #include "ui/QtDialogs.h"
 
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 #include <cstdio>
 
@@ -19,7 +17,7 @@ int main(int argc, char** argv)
     // Before Qt starts: without a display it aborts with advice to reinstall.
     if (!DisplayAvailable()) {
         std::fputs("pelmor-migrate: no display to show the wizard on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                   "start it in a desktop session, or under xvfb-run\n",
+                   "start it in a desktop session (xvfb-run gives it only an invisible display, of use to scripts)\n",
                    stderr);
         return 2;
     }
@@ -34,9 +32,7 @@ int main(int argc, char** argv)
     // all, and Qt's own texts (the file dialog's) in Japanese where Qt's
     // translations are installed, whatever the desktop's language.
     QApplication::setFont(UiFont());
-    QTranslator qtTexts;
-    if (qtTexts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    InstallJapaneseQtTexts();
 
     TQtDialogs dialogs;
     const TScopedDialogs installed(dialogs);

@@ -1,5 +1,7 @@
 #include "cli/CliDialogs.h"
 
+#include "cli/Console.h"
+
 #include <string>
 
 namespace {
@@ -8,9 +10,9 @@ namespace {
 // is answering "taken".
 constexpr int kMaxNameNumber = 100000;
 
-AnsiString Quoted(const AnsiString& text)
+std::string Quoted(const AnsiString& text)
 {
-    return "\"" + text + "\"";
+    return "\"" + Utf8Text(text) + "\"";
 }
 
 } // namespace
@@ -28,14 +30,32 @@ AnsiString NumberedName(const AnsiString& name, int number, std::size_t maxLengt
     return name.substr(0, keep) + suffix;
 }
 
-TCliDialogs::TCliDialogs(TReplacePolicy replace, TClashPolicy onNameClash, TConsole& console)
-    : replace_(replace), onNameClash_(onNameClash), console_(console)
+TCliDialogs::TCliDialogs(TReplacePolicy replace, TClashPolicy onNameClash, IRunEvents& events,
+                         const IStopRequest& stop)
+    : replace_(replace), onNameClash_(onNameClash), events_(events), stop_(stop)
 {
+}
+
+void TCliDialogs::SetContext(TContext context)
+{
+    context_ = std::move(context);
+}
+
+void TCliDialogs::Tell(const char* code, TSeverity severity, std::string text)
+{
+    events_.Tell(Said(code, severity, context_.user, std::move(text)));
 }
 
 int TCliDialogs::MessageBox(HWND, const AnsiString& text, const AnsiString& caption, unsigned style)
 {
-    console_.Tell(caption.empty() ? text : caption + ": " + text);
+    const std::string shown = Utf8Text(caption.empty() ? text : caption + ": " + text);
+    if (current_)
+        reasons_[*current_] = Utf8Text(text);
+    TCliMessage message = Said(context_.errorCode, (style & 0xF0) == MB_ICONERROR ? TSeverity::Error
+                                                                                  : TSeverity::Warning,
+                               context_.user, shown);
+    message.english = context_.english;
+    events_.Tell(message);
     // A question gets the answer that changes nothing.
     switch (style & 0x0F) {
     case MB_YESNO:
@@ -48,12 +68,11 @@ int TCliDialogs::MessageBox(HWND, const AnsiString& text, const AnsiString& capt
     }
 }
 
-bool TCliDialogs::InputQuery(const AnsiString&, const AnsiString&, AnsiString& value,
-                             std::size_t maxLength)
+bool TCliDialogs::InputQuery(const AnsiString&, const AnsiString&, AnsiString& value, std::size_t maxLength)
 {
     if (onNameClash_ == TClashPolicy::Fail)
-        throw EDialogUnavailable("name clash: another project of the target list is already named " + Quoted(value) +
-                                 "; --on-name-clash rename numbers it instead");
+        throw EDialogUnavailable("name clash: another project of the target list is already named \"" + value +
+                                 "\"; --on-name-clash rename numbers it instead");
     if (rename_ && value == rename_->to) {
         ++rename_->number;   // the last answer is taken too
     } else {
@@ -62,7 +81,7 @@ bool TCliDialogs::InputQuery(const AnsiString&, const AnsiString&, AnsiString& v
         ++rename_->number;
     }
     if (rename_->number > kMaxNameNumber)
-        throw EDialogUnavailable("name clash: no free name found for the project named " + Quoted(rename_->from));
+        throw EDialogUnavailable("name clash: no free name found for the project named \"" + rename_->from + "\"");
     rename_->to = NumberedName(rename_->from, rename_->number, maxLength);
     value = rename_->to;
     return true;
@@ -71,8 +90,9 @@ bool TCliDialogs::InputQuery(const AnsiString&, const AnsiString&, AnsiString& v
 void TCliDialogs::SettleRename()
 {
     if (rename_)
-        console_.Tell("name clash: the project named " + Quoted(rename_->from) + " is renamed " +
-                      Quoted(rename_->to) + " in the target list");
+        Tell("project-renamed", TSeverity::Note,
+             "name clash: the project named " + Quoted(rename_->from) + " is renamed " + Quoted(rename_->to) +
+                 " in the target list");
     rename_.reset();
 }
 
@@ -86,7 +106,9 @@ TReplaceAnswer TCliDialogs::ConfirmReplace(HWND, const AnsiString& target, const
     if (replace_ == TReplacePolicy::Always)
         return TReplaceAnswer::YesToAll;
     // The run checks for existing targets first; this one came later.
-    console_.Tell("not replaced (--replace never): " + target);
+    Tell("not-replaced", TSeverity::Error, "not replaced (--replace never): " + Utf8Text(target));
+    if (current_)
+        reasons_[*current_] = "a file appeared at the target meanwhile (--replace never)";
     return TReplaceAnswer::Cancel;
 }
 
@@ -97,22 +119,33 @@ bool TCliDialogs::ConfirmMakeDir(HWND, const AnsiString&)
 
 bool TCliDialogs::ConfirmDeleteForGood(HWND, const AnsiString& file)
 {
-    console_.Tell("kept, because it cannot go to the trash (it is never deleted for good): " + file);
+    Tell("kept-no-trash", TSeverity::Error,
+         "kept, because it cannot go to the trash (it is never deleted for good): " + Utf8Text(file));
+    reasons_[file] = "it cannot go to the trash (it is never deleted for good)";
     return false;
 }
 
 void TCliDialogs::ProgressBegin(HWND, const AnsiString&, std::size_t total)
 {
-    console_.ProgressBegin(total);
+    std::uint64_t bytes = 0;
+    for (const auto& [file, size] : sizes_)
+        bytes += size;
+    current_.reset();
+    events_.ProgressBegin({context_.activity, "files", total, bytes});
 }
 
 bool TCliDialogs::ProgressStep(const AnsiString& file)
 {
-    console_.ProgressStep(file);
+    if (stop_.Signal() != 0)
+        return false;
+    current_ = file;
+    const auto size = sizes_.find(file);
+    events_.ProgressStep(Utf8Text(file), size == sizes_.end() ? 0 : size->second);
     return true;
 }
 
 void TCliDialogs::ProgressEnd()
 {
-    console_.ProgressEnd();
+    current_.reset();
+    events_.ProgressEnd();
 }

@@ -8,117 +8,201 @@
 #include "platform/PathResolver.h"
 #include "platform/SysUtils.h"
 #include "platform/WinPath.h"
-#include "store/ZPelmorProject.h"
 
 #include <cstring>
 #include <exception>
-#include <optional>
 #include <set>
-#include <string>
 
 namespace {
 
-AnsiString Count(std::size_t n, const char* one, const char* many)
+bool HostFolderExists(const hostfile::THostPath& path)
 {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
+    const auto status = hostfile::StatusOf(path);
+    return status && status->kind == hostfile::TFileKind::Folder;
+}
+
+// Which prefix was looked for, when it gives no drive C:: where the
+// drives come from is the first thing to check then.
+std::string PrefixNote()
+{
+    const std::string prefix = winpath::WinePrefix().Text();
+    const char* from = std::getenv("WINEPREFIX") && *std::getenv("WINEPREFIX") ? "WINEPREFIX" : "WINEPREFIX unset";
+    if (!HostFolderExists(hostfile::THostPath(prefix + "/dosdevices")))
+        return " (no Wine prefix at " + prefix + " (" + from +
+               "): it has no dosdevices folder, so the only drive is Z:, the root folder)";
+    if (!winpath::Drives().roots['c' - 'a'])
+        return " (the Wine prefix " + prefix + " (" + from + ") has no drive C:)";
+    return "";
 }
 
 // Why the origin list cannot be read, if it cannot. The plan's own reading
 // never fails (a list it cannot read is an empty one), so the tool looks
 // first: an empty plan from a list that is not there would be "done".
-std::optional<AnsiString> OriginListProblem(const AnsiString& originList)
+std::optional<std::string> OriginListProblem(const AnsiString& originList)
 {
+    const std::string shown = Utf8Text(originList);
     const auto host = winpath::HostPathOf(originList);
     if (!host)
-        return "the origin list " + originList + " names no file on any drive";
+        return "the origin list " + shown + " names no file on any drive" + PrefixNote();
     const auto status = hostfile::StatusOf(*host);
     if (!status)
-        return "the origin list " + originList + " cannot be read: " + std::strerror(status.Error().code);
+        return "the origin list " + shown + " cannot be read: " + std::strerror(status.Error().code) + PrefixNote();
     if (status->kind != hostfile::TFileKind::File)
-        return "the origin list " + originList + " is not a file";
+        return "the origin list " + shown + " is not a file";
     if (const auto readable = hostfile::ReadableFileSize(*host); !readable)
-        return "the origin list " + originList + " cannot be read: " + std::strerror(readable.Error().code);
+        return "the origin list " + shown + " cannot be read: " + std::strerror(readable.Error().code);
     return std::nullopt;
 }
 
-// The file operation as the tool runs it: like the wizard's, with the
-// progress shown and target folders made without asking.
-void SetUpFileOperation(TFileOperation& floOpe)
+bool Named(const std::vector<std::string>& names, const std::string& name)
 {
-    floOpe.SetOptions({fofMultiDestFiles, fofAllowUndo, fofFilesOnly, fofNoConfirmMkdir});
-    floOpe.SetTitle(Ansi("プロジェクトファイルの移行"));
+    for (const std::string& n : names)
+        if (winpath::FoldName(n) == winpath::FoldName(name))
+            return true;
+    return false;
 }
 
 } // namespace
 
-TCliMigration::TCliMigration(const TCliOptions& options, TConsole& console)
-    : options_(options), console_(console), dialogs_(options.replace, options.onNameClash, console)
+TCliMigration::TCliMigration(const TCliOptions& options, TConsole& console, IAccounts& accounts,
+                             const IStopRequest& stop)
+    : options_(options),
+      console_(console),
+      accounts_(accounts),
+      stop_(stop),
+      dialogs_(options.replace, options.onNameClash, console, stop),
+      local_(options, dialogs_, console, stop)
 {
 }
 
 TCliReport TCliMigration::Run()
 {
+    const double began = SteadySeconds();
     const TScopedDialogs scope(dialogs_);
     report_ = TCliReport();
     report_.origin = options_.originList;
-    report_.result = Migrate();
+    try {
+        report_.result = Migrate();
+    } catch (const std::exception& e) {
+        Tell("internal-error", TSeverity::Error, std::string("the run cannot go on: ") + e.what());
+        report_.result = TRunResult::Failed;
+    }
+    // Each worker ends here, and with it the locks on its users' folders.
+    workers_.clear();
     for (TUser& user : users_)
         report_.users.push_back(std::move(user.report));
     users_.clear();
-    report_.messages = console_.Messages();
+    if (interrupted_) {
+        report_.result = TRunResult::Interrupted;
+        report_.signal = stop_.Signal();
+    }
+    report_.messages = console_.Told();
+    report_.seconds = SteadySeconds() - began;
     return std::move(report_);
+}
+
+void TCliMigration::Tell(const char* code, TSeverity severity, std::string text, const std::optional<std::string>& user)
+{
+    console_.Tell(Said(code, severity, user, std::move(text)));
+}
+
+bool TCliMigration::Stopped()
+{
+    if (stop_.Signal() != 0)
+        interrupted_ = true;
+    return interrupted_;
+}
+
+std::vector<TCliMigration::TUser*> TCliMigration::Selected()
+{
+    std::vector<TUser*> selected;
+    for (TUser& user : users_)
+        if (user.selected)
+            selected.push_back(&user);
+    return selected;
+}
+
+void TCliMigration::Take(TUser& user, TUserOutcome outcome)
+{
+    const auto uid = user.report.uid;
+    user.report = std::move(outcome.report);
+    user.report.uid = uid;
+    read_.insert(read_.end(), outcome.read.begin(), outcome.read.end());
 }
 
 TRunResult TCliMigration::Migrate()
 {
     if (const auto problem = OriginListProblem(options_.originList)) {
-        console_.Tell(*problem);
+        Tell("origin-list-unreadable", TSeverity::Error, *problem);
         return TRunResult::BadInput;
     }
     if (!ReadUsers())
+        return TRunResult::BadInput;
+    if (Selected().empty()) {
+        Tell("no-users", TSeverity::Error, "no user folder is left to migrate (--user, --exclude-user)");
         return TRunResult::Failed;
+    }
+    if (!StartWorkers() && !options_.keepGoing) {
+        Tell("nothing-done", TSeverity::Error, "nothing was copied, registered or deleted");
+        return TRunResult::Failed;
+    }
 
     // Every user's plan and checks before anything is written.
-    bool planned = true;
-    for (std::size_t i = 0; i < users_.size(); ++i)
-        planned = Plan(users_[i], i == 0) && planned;
-    if (!planned) {
-        console_.Tell("nothing was copied, registered or deleted");
+    const bool clear = CheckUsers();
+    if (Stopped())
+        return TRunResult::Interrupted;
+    if (!clear && !options_.keepGoing) {
+        if (options_.deleteOriginals && !options_.dryRun)
+            KeepOriginals("users-not-done", "the check of a user's plan refused it");
+        Tell("nothing-done", TSeverity::Error, "nothing was copied, registered or deleted");
         return TRunResult::Failed;
     }
     if (options_.dryRun)
-        return TRunResult::DryRun;
+        return clear ? TRunResult::DryRun : TRunResult::Failed;
 
-    TFileOperation floOpe;
-    SetUpFileOperation(floOpe);
-    // What each copy read, kept until the trash step: an original changed
-    // after a copy of it stays in place.
-    const shellop::TScopedCopyRecord copied;
-    std::size_t migrated = 0;
-    while (migrated < users_.size() && MigrateUser(users_[migrated], floOpe))
-        ++migrated;
-    bool ok = migrated == users_.size();
-    if (!ok)
-        for (std::size_t i = migrated + 1; i < users_.size(); ++i)
-            console_.Tell(users_[i].report.user + ": not started");
+    MigrateUsers();
 
+    bool ok = true;
+    std::size_t done = 0;
+    for (TUser* user : Selected())
+        if (user->report.result == TUserResult::Done)
+            ++done;
+        else
+            ok = false;
     std::optional<int> deleteResult;
     if (options_.deleteOriginals) {
-        if (ok) {
-            int result = 0;
-            ok = DeleteOriginals(floOpe, result);
-            deleteResult = result;
+        if (Stopped()) {
+            KeepOriginals("interrupted", "the run was stopped before the trash step");
+        } else if (!ok) {
+            std::string notDone;
+            for (TUser* user : Selected())
+                if (user->report.result != TUserResult::Done)
+                    notDone += (notDone.empty() ? "" : ", ") + user->report.user + " (" +
+                               UserResultName(user->report.result) + ")";
+            KeepOriginals("users-not-done", "not every user who needs the originals is done: " + notDone);
+            Tell("originals-kept", TSeverity::Error, "no original was sent to the trash: " + notDone +
+                                                         " still need them");
         } else {
-            console_.Tell("no original was deleted");
+            int result = 0;
+            ok = DeleteOriginals(result);
+            deleteResult = result;
         }
     }
 
     // Each finished user's folder gets its log, also when a later user failed.
-    for (std::size_t i = 0; i < migrated; ++i)
-        ok = WriteLog(users_[i], floOpe, deleteResult) && ok;
+    ok = WriteLogs(deleteResult) && ok;
+    if (Stopped())
+        return TRunResult::Interrupted;
     if (!ok)
         return TRunResult::Failed;
-    console_.Status("done: " + Count(users_.size(), "user", "users") +
+    if (report_.projectsRead < report_.projectsNamed) {
+        Tell("partial", TSeverity::Error,
+             "partial: " + std::to_string(report_.projectsRead) + " of the " + std::to_string(report_.projectsNamed) +
+                 " projects that the origin list names were read and migrated; the rest cannot be read through the "
+                 "16,384 bytes in which Pelmor reads a list's keys");
+        return TRunResult::Partial;
+    }
+    console_.Status("done: " + Counted(done, "user", "users") +
                     (options_.deleteOriginals ? ", originals in the trash" : ", originals kept"));
     return TRunResult::Done;
 }
@@ -126,175 +210,210 @@ TRunResult TCliMigration::Migrate()
 bool TCliMigration::ReadUsers()
 {
     if (!options_.allUsers) {
-        const AnsiString target = options_.target.value_or(DefaultTargetFolder(winpath::AppDataFolder()));
-        users_.push_back({{winpath::CurrentUserName(), target, {}, std::nullopt, {}}, {}, {}});
+        TUser user;
+        user.spec = {"", options_.target};
+        users_.push_back(std::move(user));
         return true;
     }
     const winpath::TUserFolders folders = winpath::UserFolders();
-    for (const std::string& name : folders.unnamed)
-        console_.Tell("skipped the user folder \"" + name + "\" of C:\\users: its name has no Shift-JIS form");
-    for (const winpath::TUserFolder& folder : folders.users)
-        users_.push_back({{folder.user, DefaultTargetFolder(folder.appDataFolder), {}, std::nullopt, {}}, {}, {}});
-    if (users_.empty()) {
-        console_.Tell("no user folder with an AppData folder in C:\\users");
+    if (folders.users.empty() && folders.unnamed.empty()) {
+        Tell("no-users", TSeverity::Error, "no user folder with an AppData folder in C:\\users" + PrefixNote());
         return false;
     }
+    std::vector<std::string> found;
+    const auto add = [&](const std::string& name, std::optional<AnsiString> target, std::optional<std::string> refusal) {
+        found.push_back(name);
+        TUser user;
+        user.spec = {name, target};
+        user.report.user = name;
+        user.report.target = target.value_or(AnsiString());
+        user.refusal = std::move(refusal);
+        user.selected = (options_.users.empty() || Named(options_.users, name)) && !Named(options_.excludedUsers, name);
+        if (!user.selected)
+            user.report.result = TUserResult::Skipped;
+        users_.push_back(std::move(user));
+    };
+    for (const winpath::TUserFolder& folder : folders.users)
+        add(AnsiToUtf8Lenient(folder.user), DefaultTargetFolder(folder.appDataFolder), std::nullopt);
+    for (const std::string& name : folders.unnamed)
+        add(name, std::nullopt,
+            "the name of the user folder \"" + name + "\" of C:\\users has no Shift-JIS form, so Pelmor cannot name "
+            "files in it (--exclude-user leaves it out)");
+
+    bool known = true;
+    for (const std::string& name : options_.users)
+        if (!Named(found, name)) {
+            Tell("no-such-user", TSeverity::Error,
+                 "--user " + name + ": no user folder of that name with an AppData folder in C:\\users" +
+                     PrefixNote());
+            known = false;
+        }
+    for (const std::string& name : options_.excludedUsers)
+        if (!Named(found, name))
+            Tell("unknown-excluded-user", TSeverity::Warning,
+                 "--exclude-user " + name + ": no user folder of that name in C:\\users");
+    if (!known)
+        return false;
+    if (options_.deleteOriginals && (!options_.users.empty() || !options_.excludedUsers.empty()))
+        for (const TUser& user : users_)
+            if (!user.selected) {
+                Tell("delete-leaves-users-out", TSeverity::Warning,
+                     "--delete sends the originals to the trash although some user folders are left out: they can "
+                     "be migrated later only after the originals are restored from the trash");
+                break;
+            }
     return true;
 }
 
-bool TCliMigration::Plan(TUser& user, bool first)
+bool TCliMigration::StartWorkers()
 {
-    TUserReport& report = user.report;
-    const auto reading = ReadMigrationPlan(options_.originList, report.target);
-    if (!reading) {
-        console_.Tell("the origin list " + options_.originList + " is gone");
-        return false;
-    }
-    // The same list for every user: its shortfall is told once.
-    if (const auto unread = UnreadProjectsMessage(*reading); unread && first)
-        console_.Tell(*unread);
-
-    // Held from the check to the end of the run, as the wizard holds it.
-    if (const auto busy = user.lock.Take(report.target))
-        return Refuse(user, *busy);
-    TPlanCheck check = checker_.Check(reading->plan, report.target);
-    user.copies = std::move(check.copies);
-    if (check.problem)
-        return Refuse(user, *check.problem);
-    if (const auto clash = NameClashProblem(check.nameClashes))
-        return Refuse(user, *clash);
-    for (const MigrationRow& row : user.copies.rows)
-        report.rows.push_back({row.origin, row.target, {}, false});
-    for (const TCopyPair& pair : user.copies.pairs)
-        report.rows[pair.row].files.push_back({pair.origin, pair.target});
-    console_.Status(report.user + ": " + Count(report.rows.size(), "project", "projects") + ", " +
-                    Count(user.copies.pairs.size(), "file", "files") + " into " + report.target);
-
-    bool clear = true;
-    std::size_t replaced = 0;
-    for (const TExistingTarget& existing : ExistingTargets(user.copies.pairs)) {
-        if (existing.sameFile) {
-            console_.Tell(report.user + ": " + existing.pair.target + " is its own origin: the target folder " +
-                          "holds the originals");
-            clear = false;
-        } else if (options_.replace == TReplacePolicy::Never) {
-            console_.Tell(report.user + ": the target " + existing.pair.target +
-                          " already exists (--replace always replaces it)");
-            clear = false;
-        } else {
-            ++replaced;
+    bool ok = true;
+    for (TUser* user : Selected()) {
+        if (accounts_.HasIds())
+            user->report.uid = accounts_.OwnUid();
+        user->worker = &local_;
+        if (user->refusal)
+            continue;
+        // Whose folder it is decides whose work it is.
+        std::optional<hostfile::THostPath> host;
+        if (user->spec.target)
+            host = winpath::HostPathOf(*user->spec.target);
+        else if (HostFolderExists(hostfile::THostPath(winpath::WinePrefix().Text() + "/dosdevices")))
+            host = winpath::WinePrefix();
+        const auto account = host ? accounts_.WorkAccount(host->Text()) : std::nullopt;
+        if (!account)
+            continue;
+        const std::string who = user->spec.name.empty() ? account->name.value_or("") : user->spec.name;
+        console_.Status((who.empty() ? "the user" : who) + ": works as " + account->Shown(), true);
+        user->report.uid = account->uid;
+        auto& worker = workers_[account->uid];
+        try {
+            if (!worker)
+                worker = accounts_.StartWorker(*account, options_, console_);
+            user->worker = worker.get();
+        } catch (const std::exception& e) {
+            user->refusal = e.what();
+            ok = false;
         }
     }
-    if (replaced > 0)
-        console_.Tell(report.user + ": " + Count(replaced, "file", "files") +
-                      " already at the target will be replaced (--replace always)");
+    return ok;
+}
+
+bool TCliMigration::CheckUsers()
+{
+    TSpaceTaken taken;
+    bool clear = true;
+    bool numbersKnown = false;
+    for (TUser* user : Selected()) {
+        if (Stopped())
+            break;
+        if (user->refusal) {
+            user->report.result = TUserResult::Failed;
+            user->report.check = {"user-not-workable", *user->refusal};
+            Tell("user-not-workable", TSeverity::Error, *user->refusal, user->report.user);
+            clear = false;
+            continue;
+        }
+        TUserOutcome outcome = user->worker->Check(static_cast<std::size_t>(user - users_.data()), user->spec, taken);
+        taken = outcome.taken;
+        if (outcome.ok && !numbersKnown) {
+            numbersKnown = true;
+            report_.projectsNamed = outcome.projectsNamed;
+            report_.projectsRead = outcome.projectsRead;
+            // The same list for every user: its shortfall is told once.
+            if (const auto unread = UnreadProjectsMessage({{}, outcome.projectsRead, outcome.projectsNamed})) {
+                TCliMessage message = Said("unread-projects", TSeverity::Warning, std::nullopt,
+                                           Utf8Text(UnreadProjectsCaption() + ": " + *unread));
+                message.english = "the origin list names more projects than the 16,384 bytes through which Pelmor "
+                                  "reads a list's keys can hold: only the first ones are migrated";
+                console_.Tell(message);
+            }
+        }
+        clear = outcome.ok && clear;
+        Take(*user, std::move(outcome));
+    }
     return clear;
 }
 
-bool TCliMigration::Refuse(TUser& user, const TPlanProblem& problem)
+void TCliMigration::MigrateUsers()
 {
-    console_.Tell(user.report.user + ": " + problem.caption + ": " + problem.message);
-    user.report.check = {CheckCodeName(problem.code), problem.message};
-    return false;
-}
-
-// The clashes that the policy does not settle: with fail, every one; with
-// rename, those between projects the target list already holds, which
-// could only be settled by renaming one of the user's own projects.
-std::optional<TPlanProblem> TCliMigration::NameClashProblem(const std::vector<TNameClash>& clashes) const
-{
-    std::vector<TNameClash> refused;
-    for (const TNameClash& clash : clashes)
-        if (options_.onNameClash == TClashPolicy::Fail || !clash.incoming)
-            refused.push_back(clash);
-    if (refused.empty())
-        return std::nullopt;
-    if (options_.onNameClash == TClashPolicy::Fail)
-        console_.Tell("name clash: --on-name-clash rename gives each migrated project whose name is taken the "
-                      "first free number");
-    else
-        console_.Tell("name clash: the target list already holds two projects of one name; --on-name-clash "
-                      "rename renames only the projects it migrates, never those already there");
-    return NameClashes(refused);
-}
-
-bool TCliMigration::MigrateUser(TUser& user, TFileOperation& floOpe)
-{
-    TUserReport& report = user.report;
-    PlanCopies(user.copies.pairs, floOpe);
-    console_.SetActivity(report.user + ": copy");
-    const int copied = floOpe.CopyFiles();
-    if (const auto unconfirmed = FirstUnconfirmedCopy(floOpe); copied != 0 || unconfirmed) {
-        console_.Tell(report.user + ": " + CopyErrorCaption() + ": " + CopyErrorText());
-        if (unconfirmed)
-            console_.Tell(report.user + ": not at its target as copied: " + unconfirmed->origin + " -> " +
-                          unconfirmed->target);
-        console_.Tell(report.user + ": files already copied stay at their targets; nothing was registered");
-        return false;
+    bool failed = false;
+    for (TUser* user : Selected()) {
+        if (user->report.result != TUserResult::NotStarted)
+            continue;   // refused by its check
+        if (Stopped() || (failed && !options_.keepGoing)) {
+            Tell("not-started", TSeverity::Warning, interrupted_ ? "not started: the run was stopped"
+                                                                 : "not started: an earlier user failed",
+                 user->report.user);
+            continue;
+        }
+        TUserOutcome outcome = user->worker->Migrate(static_cast<std::size_t>(user - users_.data()));
+        failed = !outcome.ok || failed;
+        Take(*user, std::move(outcome));
+        if (user->report.result == TUserResult::Interrupted)
+            interrupted_ = true;
     }
-
-    console_.Status(report.user + ": registering " + Count(user.copies.rows.size(), "project", "projects") +
-                    " in " + TargetListFile(report.target));
-    bool registered = true;
-    try {
-        RegisterProjects(user.copies.rows, report.target);
-    } catch (const std::exception& e) {
-        console_.Tell(report.user + ": registration in " + TargetListFile(report.target) + " failed: " + e.what());
-        registered = false;
-    }
-    dialogs_.SettleRename();
-
-    // What the list holds now, whether the registration went through or not.
-    TZListEntries entries;
-    ReadListEntries(entries, TargetListFile(report.target));
-    for (TRowReport& row : report.rows)
-        for (const TZListEntry& entry : entries)
-            row.registered = row.registered || SameTextAnsi(entry.Key, row.target);
-    return registered;
 }
 
-bool TCliMigration::DeleteOriginals(TFileOperation& floOpe, int& deleteResult)
+bool TCliMigration::DeleteOriginals(int& deleteResult)
 {
     // Every user's plan names the same originals: each goes once.
-    floOpe.FromFiles().Clear();
-    floOpe.ToFiles().Clear();
+    TFileOperation floOpe;
+    SetUpFileOperation(floOpe);
     std::set<TFileIdentity, TFileIdentity::TByFile> seen;
     winpath::TPathResolver resolver;
     for (const TUser& user : users_)
-        for (const TCopyPair& pair : user.copies.pairs)
-            if (const TPathStatus status = PathStatus(pair.origin, resolver);
-                status.kind == TPathKind::File && seen.insert(status.id).second)
-                floOpe.FromFiles().Add(pair.origin);
+        for (const TRowReport& row : user.report.rows)
+            for (const TFileReport& file : row.files)
+                if (const TPathStatus status = PathStatus(file.from, resolver);
+                    status.kind == TPathKind::File && seen.insert(status.id).second)
+                    floOpe.FromFiles().Add(file.from);
 
-    console_.SetActivity(AnsiString("to the trash"));
+    // Only a file as one of the copies read it goes.
+    const shellop::TScopedCopyRecord record;
+    for (const hostfile::TFileIdentity& read : read_)
+        shellop::NoteCopied(read);
+    dialogs_.SetContext({std::nullopt, "to the trash", "delete-error", "an original could not go to the trash"});
+    dialogs_.ClearReasons();
     deleteResult = floOpe.DeleteFiles();
     const std::vector<AnsiString> inPlace = OriginalsInPlace(floOpe);
     const std::set<AnsiString> stayed(inPlace.begin(), inPlace.end());
-    for (const AnsiString& origin : floOpe.FromFiles())
-        if (!stayed.count(origin))
+    for (const AnsiString& origin : floOpe.FromFiles()) {
+        if (!stayed.count(origin)) {
             report_.deleted.push_back(origin);
-    const std::size_t kept = inPlace.size();
-    if (deleteResult == 0 && kept == 0)
+            continue;
+        }
+        const auto reason = dialogs_.Reasons().find(origin);
+        report_.kept.push_back({origin, "delete-error",
+                                reason != dialogs_.Reasons().end() ? reason->second
+                                                                   : std::string("the trash step ended before it")});
+    }
+    if (deleteResult == 0 && inPlace.empty())
         return true;
-    console_.Tell(Count(kept, "original stays", "originals stay") + " in place; every copy is registered");
+    Tell("originals-stay", TSeverity::Error,
+         Counted(inPlace.size(), "original stays", "originals stay") + " in place; every copy is registered");
     return false;
 }
 
-bool TCliMigration::WriteLog(TUser& user, TFileOperation& floOpe, std::optional<int> deleteResult)
+void TCliMigration::KeepOriginals(const char* code, const std::string& reason)
 {
-    TUserReport& report = user.report;
-    PlanCopies(user.copies.pairs, floOpe);
-    const std::vector<AnsiString> lines = BuildMigrationLog(floOpe, deleteResult);
-    if (!DirectoryExists(report.target)) {
-        console_.Tell(report.user + ": no log: the target folder " + report.target + " does not exist");
-        return true;
+    std::set<AnsiString> seen;
+    for (const TUser& user : users_)
+        for (const TRowReport& row : user.report.rows)
+            for (const TFileReport& file : row.files)
+                if (seen.insert(file.from).second && FileExists(file.from))
+                    report_.kept.push_back({file.from, code, reason});
+}
+
+bool TCliMigration::WriteLogs(std::optional<int> deleteResult)
+{
+    bool ok = true;
+    for (TUser* user : Selected()) {
+        if (user->report.result != TUserResult::Done)
+            continue;
+        TUserOutcome outcome = user->worker->WriteLog(static_cast<std::size_t>(user - users_.data()), deleteResult);
+        ok = outcome.ok && ok;
+        Take(*user, std::move(outcome));
     }
-    try {
-        report.log = SaveMigrationLog(lines, report.target);
-    } catch (const std::exception& e) {
-        console_.Tell(report.user + ": " + e.what());
-        return false;
-    }
-    console_.Status(report.user + ": log " + *report.log);
-    return true;
+    return ok;
 }

@@ -1,26 +1,31 @@
 #pragma once
-// One unattended migration, for one user or for every user of drive C:,
+// One unattended migration, for one user or for the users of drive C:,
 // made of the wizard's own steps (plan, check, copy, registration, delete,
-// log). Everything is planned and checked for every user before anything
-// is copied, each user's target folder is locked against other migrations
-// from its check to the end, and the originals go to the trash only when
-// every user's projects are copied, checked and registered.
+// log). Every selected user's plan is checked before anything is copied,
+// each user's work is done as the account that owns the user's folder,
+// each target folder is locked against other migrations from its check to
+// the end, and the originals go to the trash, as the caller, only when
+// every selected user's projects are copied, checked and registered. A
+// stop request ends the run between files and never starts the trash.
 
+#include "cli/Accounts.h"
 #include "cli/CliDialogs.h"
 #include "cli/CliOptions.h"
 #include "cli/CliReport.h"
 #include "cli/Console.h"
-#include "migration/MigrationCopies.h"
-#include "migration/NewCtrls.h"
-#include "migration/PlanCheck.h"
-#include "migration/TargetFolderLock.h"
+#include "cli/StopRequest.h"
+#include "cli/Worker.h"
 
+#include <map>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class TCliMigration {
 public:
-    TCliMigration(const TCliOptions& options, TConsole& console);
+    TCliMigration(const TCliOptions& options, TConsole& console, IAccounts& accounts = SystemAccounts(),
+                  const IStopRequest& stop = StopSignals());
 
     // Runs it with the tool's dialog seam installed; the report says what
     // was done (messages included).
@@ -28,24 +33,35 @@ public:
 
 private:
     struct TUser {
+        TUserSpec spec;
         TUserReport report;
-        TMigrationCopies copies;
-        TTargetFolderLock lock;   // from the check of the plan to the end of the run
+        bool selected = true;
+        std::optional<std::string> refusal;   // why it cannot be worked on at all (its folder's name)
+        IWorker* worker = nullptr;
     };
 
     TRunResult Migrate();
     bool ReadUsers();
-    bool Plan(TUser& user, bool first);
-    bool Refuse(TUser& user, const TPlanProblem& problem);
-    std::optional<TPlanProblem> NameClashProblem(const std::vector<TNameClash>& clashes) const;
-    bool MigrateUser(TUser& user, TFileOperation& floOpe);
-    bool DeleteOriginals(TFileOperation& floOpe, int& deleteResult);
-    bool WriteLog(TUser& user, TFileOperation& floOpe, std::optional<int> deleteResult);
+    bool StartWorkers();
+    bool CheckUsers();
+    void MigrateUsers();
+    bool DeleteOriginals(int& deleteResult);
+    void KeepOriginals(const char* code, const std::string& reason);
+    bool WriteLogs(std::optional<int> deleteResult);
+    bool Stopped();
+    void Take(TUser& user, TUserOutcome outcome);
+    std::vector<TUser*> Selected();
+    void Tell(const char* code, TSeverity severity, std::string text, const std::optional<std::string>& user = {});
 
     const TCliOptions& options_;
     TConsole& console_;
+    IAccounts& accounts_;
+    const IStopRequest& stop_;
     TCliDialogs dialogs_;
+    TLocalWorker local_;
+    std::map<std::uint32_t, std::unique_ptr<IWorker>> workers_;   // by account
     TCliReport report_;
-    TPlanChecker checker_;
     std::vector<TUser> users_;
+    std::vector<hostfile::TFileIdentity> read_;   // the originals as every user's work read them
+    bool interrupted_ = false;
 };

@@ -49,6 +49,23 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& o
     CLI::Option* jsonOption =
         app.add_option("--json", json, "Write the report as UTF-8 JSON to FILE (\"-\" for standard output)")
             ->option_text("FILE");
+    CLI::Option* allUsersOption = app.get_option("--all-users");
+    app.add_option("--user", options.users, "With --all-users: only this user folder (repeatable)")
+        ->option_text("NAME")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->needs(allUsersOption);
+    app.add_option("--exclude-user", options.excludedUsers, "With --all-users: leave this user folder out (repeatable)")
+        ->option_text("NAME")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->needs(allUsersOption);
+    app.add_flag("--keep-going", options.keepGoing, "A user whose check or run fails does not stop the others");
+    bool quiet = false;
+    bool verbose = false;
+    CLI::Option* quietOption = app.add_flag("-q,--quiet", quiet, "Tell errors only");
+    app.add_flag("-v,--verbose", verbose, "Tell every step and every file")->excludes(quietOption);
+    std::string log;
+    CLI::Option* logOption =
+        app.add_option("--log", log, "Append every step, with its time, to FILE (UTF-8)")->option_text("FILE");
 
     app.failure_message([](const CLI::App*, const CLI::Error& e) {
         return std::string(kProgram) + ": " + e.what() + "\nRun with --help for more information.\n";
@@ -60,6 +77,7 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& o
         return TCommandLineExit {status == 0 ? 0 : kExitUsage};
     }
 
+    options.verbosity = quiet ? TVerbosity::Quiet : verbose ? TVerbosity::Verbose : TVerbosity::Normal;
     options.replace = replace == "always" ? TReplacePolicy::Always : TReplacePolicy::Never;
     options.onNameClash = onNameClash == "rename" ? TClashPolicy::Rename : TClashPolicy::Fail;
 
@@ -89,5 +107,14 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& o
             return UsageError(err, "--json needs a file name, or \"-\" for standard output");
         options.jsonFile = json;
     }
+    if (logOption->count() > 0) {
+        if (log.empty())
+            return UsageError(err, "--log needs a file name");
+        options.logFile = log;
+    }
+    for (const std::vector<std::string>* names : {&options.users, &options.excludedUsers})
+        for (const std::string& name : *names)
+            if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
+                return UsageError(err, "not a user folder's name: \"" + name + "\"");
     return options;
 }

@@ -30,8 +30,13 @@ namespace hostfile {
 //
 // seen: the source's status as the caller last saw it, if it did; the copy
 // then also fails when the file opened is not that one, or has changed.
+//
+// progress, when given, hears the bytes copied so far after each piece; a
+// large file then goes in pieces of a few megabytes, so that a caller on a
+// window's thread can show how far it is and take its input meanwhile.
+using TCopyProgress = std::function<void(std::uint64_t copied)>;
 TStatus CopyHostFile(const THostPath& source, const THostPath& target, bool replace,
-                     const TFileStatus* seen = nullptr);
+                     const TFileStatus* seen = nullptr, const TCopyProgress& progress = {});
 
 // An open file as the host names it: a descriptor, or a Windows handle.
 #ifdef _WIN32

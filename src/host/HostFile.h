@@ -68,6 +68,28 @@ TStatus RemoveTree(const THostPath& path);
 // not flushed one by one: a migration writes thousands of settings.
 TStatus Flush(const std::vector<THostPath>& paths);
 
+// A file that text is added to at its end, as a log is: made when it is
+// missing (readable by everyone, writable by its owner), never cut short,
+// and closed with the object.
+class TAppendFile {
+public:
+    static TResult<TAppendFile> Open(const THostPath& path);
+
+    // Adds all of bytes at the file's end.
+    TStatus Append(std::string_view bytes);
+
+    TAppendFile(TAppendFile&&) noexcept;
+    TAppendFile& operator=(TAppendFile&&) noexcept;
+    ~TAppendFile();
+
+    struct TOpen;   // the open file, as the host holds it
+
+private:
+    TAppendFile(std::unique_ptr<TOpen> open, THostPath path);
+    std::unique_ptr<TOpen> open_;
+    THostPath path_;
+};
+
 // An advisory lock on a folder, held while the object lives: the other
 // processes that lock the same folder, and other locks of this one, see it.
 // Nothing on disk changes.

@@ -47,9 +47,12 @@ std::string CutName(std::string name, std::size_t room);
 
 } // namespace hostfile
 
+// Deliberately not noexcept, as std::hash<std::string> is not: libstdc++
+// then keeps each node's hash, so a lookup does not hash every path it
+// passes again.
 template <>
 struct std::hash<hostfile::THostPath> {
-    std::size_t operator()(const hostfile::THostPath& path) const noexcept
+    std::size_t operator()(const hostfile::THostPath& path) const
     {
         return std::hash<std::string>()(path.Text());
     }

@@ -68,6 +68,10 @@ TResult<TFileStatus> StatusOf(const THostPath& path);
 // The same without following a link at path itself.
 TResult<TFileStatus> LinkStatusOf(const THostPath& path);
 
+// What the symbolic link at path holds: the path it leads to, as written
+// (EINVAL when path is no link).
+TResult<std::string> ReadLink(const THostPath& path);
+
 // The names a folder holds, in the order the system gives them, without
 // "." and "..".
 TResult<std::vector<std::string>> ListFolder(const THostPath& folder);

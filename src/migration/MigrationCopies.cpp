@@ -4,6 +4,7 @@
 #include "platform/SysUtils.h"
 #include "store/ZPelmorProject.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -173,6 +174,13 @@ std::vector<TExistingTarget> ExistingTargets(const std::vector<TCopyPair>& pairs
         existing.push_back({pair, origin.kind != TPathKind::Missing && origin.id.SameFile(target.id)});
     }
     return existing;
+}
+
+bool IsWholeCopy(const TPathStatus& origin, const TPathStatus& target)
+{
+    const std::int64_t apart = target.id.modifiedNs - origin.id.modifiedNs;
+    return origin.kind == TPathKind::File && target.kind == TPathKind::File && !target.id.SameFile(origin.id) &&
+           target.id.size == origin.id.size && apart > -2'000'000'000 && apart < 2'000'000'000;
 }
 
 AnsiString TargetListFile(const AnsiString& targetFolder)

@@ -5,6 +5,7 @@
 
 #include "migration/MigrationPlan.h"
 #include "platform/AnsiString.h"
+#include "platform/SysUtils.h"
 
 #include <cstddef>
 #include <optional>
@@ -64,6 +65,11 @@ struct TExistingTarget {
 
 // The pairs of a plan whose targets exist now, in pair order. Reads only.
 std::vector<TExistingTarget> ExistingTargets(const std::vector<TCopyPair>& pairs);
+
+// Whether target is a whole copy of origin as a copy leaves it: another
+// file of the origin's size and modification time, the time as closely as
+// the target's file system keeps times (FAT: two seconds).
+bool IsWholeCopy(const TPathStatus& origin, const TPathStatus& target);
 
 // The target folder's project list and log.
 AnsiString TargetListFile(const AnsiString& targetFolder);

@@ -4,8 +4,24 @@
 #include "platform/SysUtils.h"
 #include "store/ZPelmorProject.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
+
+bool SameRows(const MigrationPlan& a, const MigrationPlan& b)
+{
+    if (a.size() != b.size())
+        return false;
+    const auto sorted = [](const MigrationPlan& plan) {
+        std::vector<std::pair<AnsiString, AnsiString>> rows;
+        rows.reserve(plan.size());
+        for (const MigrationRow& row : plan)
+            rows.emplace_back(row.origin, row.target);
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    return sorted(a) == sorted(b);
+}
 
 AnsiString DefaultTargetFolder(const AnsiString& appDataFolder)
 {

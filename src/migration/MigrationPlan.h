@@ -14,6 +14,10 @@ struct MigrationRow {
 };
 using MigrationPlan = std::vector<MigrationRow>;
 
+// Whether two plans hold the same rows, whatever their order: the rows a
+// user has put in order against a plan read afresh.
+bool SameRows(const MigrationPlan& a, const MigrationPlan& b);
+
 // The application-data folder followed by "Pelmor" and "\".
 AnsiString DefaultTargetFolder(const AnsiString& appDataFolder);
 

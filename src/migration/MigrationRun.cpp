@@ -1,16 +1,17 @@
 #include "migration/MigrationRun.h"
 
+#include "migration/CopyUndo.h"
 #include "migration/PlanCheck.h"
 #include "migration/TargetFolderLock.h"
 #include "host/HostStatus.h"
 #include "platform/CopyRecord.h"
 #include "platform/IniFile.h"
+#include "platform/OperationProgress.h"
 #include "platform/PathResolver.h"
 #include "platform/SysUtils.h"
 #include "platform/TextFile.h"
 #include "store/ZPelmorProject.h"
 
-#include <cstdint>
 #include <string>
 #include <unordered_set>
 
@@ -28,6 +29,35 @@ AnsiString StayedNote(std::size_t stayed)
         return AnsiString();
     return Ansi("\r\n\r\n移行元ファイルのうち " + std::to_string(stayed) +
                 " 個は削除できなかったため，元の場所に残っています(ログを参照して下さい)");
+}
+
+// Runs one of floOpe's operations, which tells progress of its files.
+int Operate(TMigrationProgress* progress, const std::function<int()>& operation)
+{
+    if (!progress)
+        return operation();
+    const shellop::TScopedOperationProgress told(*progress);
+    return operation();
+}
+
+// The user stopped the run during its copy: the copies it made are gone
+// again, unless some could not be removed, which the user must hear of.
+void TellStopped(HWND owner, const std::vector<AnsiString>& stayed)
+{
+    AnsiString text = Ansi("移行を中止しました\r\n何も移行していません。プロジェクトリストへの登録も，移行元ファイルの削除も"
+                           "行っていません");
+    if (stayed.empty()) {
+        Dialogs().MessageBox(owner, text + Ansi("\r\n(この移行でコピーしたファイルは移行先から取り除きました)"),
+                             Ansi("移行の中止"), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    text += Ansi("\r\n\r\nこの移行でコピーした次のファイルは取り除けなかったため，移行先に残っています(" +
+                 std::to_string(stayed.size()) + " 個)\r\n\r\n");
+    for (std::size_t i = 0; i < stayed.size() && i < 10; ++i)
+        text += stayed[i] + "\r\n";
+    if (stayed.size() > 10)
+        text += "...\r\n";
+    Dialogs().MessageBox(owner, text, Ansi("移行の中止"), MB_OK | MB_ICONERROR);
 }
 
 } // namespace
@@ -48,15 +78,8 @@ std::optional<TCopyPair> FirstUnconfirmedCopy(const TFileOperation& floOpe)
     const TStrings& to = floOpe.ToFiles();
     winpath::TPathResolver resolver;
     for (int k = 0; k < from.Count(); ++k) {
-        const TPathStatus origin = PathStatus(from[k], resolver);
         const TPathStatus target = k < to.Count() ? PathStatus(to[k], resolver) : TPathStatus();
-        // The copy keeps its origin's modification time, as closely as the
-        // target's file system keeps times (FAT: two seconds).
-        const std::int64_t apart = target.id.modifiedNs - origin.id.modifiedNs;
-        const bool whole = origin.kind == TPathKind::File && target.kind == TPathKind::File &&
-                           !target.id.SameFile(origin.id) && target.id.size == origin.id.size &&
-                           apart > -2'000'000'000 && apart < 2'000'000'000;
-        if (!whole)
+        if (!IsWholeCopy(PathStatus(from[k], resolver), target))
             return TCopyPair {from[k], k < to.Count() ? to[k] : AnsiString()};
     }
     return std::nullopt;
@@ -64,12 +87,35 @@ std::optional<TCopyPair> FirstUnconfirmedCopy(const TFileOperation& floOpe)
 
 void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder)
 {
+    RegisterProjects(rows, targetFolder, [](std::size_t) {});
+}
+
+void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder,
+                      const std::function<void(std::size_t added)>& step)
+{
     const AnsiString listFile = TargetListFile(targetFolder);
     {
+        // The run holds the target folder: the manager may keep what it
+        // read of the list and its projects from one step to the next, and
+        // write the list once. Every copy is whole by now, so the list as
+        // it was and the list as it will be both name only whole copies.
         TZPelmorProjectManager manager(listFile);
-        manager.PrepareList("");
-        for (const MigrationRow& row : rows)
-            manager.AddProject(row.target);
+        manager.SetListHeld(true);
+        manager.BeginUpdate();
+        try {
+            manager.PrepareList("");
+            step(0);
+            std::size_t added = 0;
+            for (const MigrationRow& row : rows) {
+                manager.AddProject(row.target);
+                step(++added);
+            }
+        } catch (...) {
+            // What was registered before stays registered.
+            manager.EndUpdate();
+            throw;
+        }
+        manager.EndUpdate();
     }
     // The list and the projects it re-saved are on the disk before any
     // original may go.
@@ -183,6 +229,15 @@ AnsiString CopyErrorCaption()
 
 void RunMigration(const TMigrationRequest& request)
 {
+    RunMigration(request, nullptr);
+}
+
+void RunMigration(const TMigrationRequest& request, TMigrationProgress* progress)
+{
+    const auto enter = [progress](TMigrationStep step) {
+        if (progress)
+            progress->Enter(step);
+    };
     TFileOperation& floOpe = *request.floOpe;
     IDialogs& dialogs = Dialogs();
 
@@ -195,7 +250,9 @@ void RunMigration(const TMigrationRequest& request)
 
     // Held until the run has written its last file (the log): no other
     // migration writes into the target folder meanwhile, and registration
-    // relies on that.
+    // relies on that. So does the run's looking up each path once.
+    const winpath::TScopedResolutions resolutions;
+    enter(TMigrationStep::Preparing);
     TTargetFolderLock lock;
     if (const auto busy = lock.Take(request.targetFolder)) {
         Show(request.owner, *busy);
@@ -212,20 +269,33 @@ void RunMigration(const TMigrationRequest& request)
 
     // What each copy read: an original changed after its copy stays in place.
     const shellop::TScopedCopyRecord copied;
-    if (floOpe.CopyFiles() != 0 || FirstUnconfirmedCopy(floOpe)) {
+    // Where nothing stands yet: what a stop may take back.
+    const TCopyUndo undo(check.copies.pairs);
+    enter(TMigrationStep::Copying);
+    const int copyResult = Operate(progress, [&] { return floOpe.CopyFiles(); });
+    if (progress && progress->StopRequested()) {
+        TellStopped(request.owner, undo.TakeBack());
+        return;
+    }
+    if (copyResult != 0 || FirstUnconfirmedCopy(floOpe)) {
         dialogs.MessageBox(request.owner, CopyErrorText(), CopyErrorCaption(), MB_OK | MB_ICONERROR);
         return;
     }
 
-    RegisterProjects(check.copies.rows, request.targetFolder);
+    // From here on the run goes to its end: a stop is no longer granted.
+    enter(TMigrationStep::Registering);
+    RegisterProjects(check.copies.rows, request.targetFolder,
+                     progress ? progress->RegistrationStep(check.copies.rows) : [](std::size_t) {});
 
     std::optional<int> deleteResult;
     std::size_t stayed = 0;
     if (request.deleteOriginals) {
-        deleteResult = floOpe.DeleteFiles();
+        enter(TMigrationStep::Deleting);
+        deleteResult = Operate(progress, [&] { return floOpe.DeleteFiles(); });
         if (*deleteResult != 0)
             stayed = OriginalsInPlace(floOpe).size();
     }
+    enter(TMigrationStep::Logging);
     const std::vector<AnsiString> log = BuildMigrationLog(floOpe, deleteResult);
 
     if (DirectoryExists(request.targetFolder)) {

@@ -5,6 +5,7 @@
 
 #include "migration/MigrationCopies.h"
 #include "migration/MigrationPlan.h"
+#include "migration/MigrationProgress.h"
 #include "migration/NewCtrls.h"
 #include "platform/Dialogs.h"
 
@@ -27,6 +28,13 @@ struct TMigrationRequest {
 // it; everything done before them stays done, and terminate is not called.
 void RunMigration(const TMigrationRequest& request);
 
+// The same, telling progress of each step and of each file copied. A stop
+// that progress grants (during the copy) ends the copy after its current
+// file; the run then takes back the files it made, registers and deletes
+// nothing, tells the user that nothing was migrated and returns without
+// terminate. progress may be null.
+void RunMigration(const TMigrationRequest& request, TMigrationProgress* progress);
+
 // The steps of the run, for callers that take them one at a time.
 
 // Empties floOpe's lists and puts the pairs in them, in order.
@@ -47,7 +55,12 @@ public:
 // Registers every row's target in the target folder's "_pelmor.prj", then
 // makes the list durable (raising the list's write error when it cannot)
 // and reads it back: ERegistrationIncomplete unless it names every row.
+// The caller holds the target folder (TTargetFolderLock), as a run does.
 void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder);
+// The same, telling step how many rows are added so far: after the list is
+// prepared (0) and after each row.
+void RegisterProjects(const MigrationPlan& rows, const AnsiString& targetFolder,
+                      const std::function<void(std::size_t added)>& step);
 
 // The originals of floOpe's FromFiles that are still in their place (a
 // link that leads nowhere counts), in order: after a delete, those it left.

@@ -2,8 +2,8 @@
 
 #include "platform/IniFile.h"
 #include "store/ZPelmorProject.h"
+#include "store/ZPelmorProjectNames.h"
 
-#include <map>
 #include <string>
 #include <unordered_map>
 
@@ -25,6 +25,17 @@ TEntry Loaded(const AnsiString& key, bool incoming)
     return {key, file.ReadString(ProjectSection, NameKey, ""), incoming};
 }
 
+// The entry of a row's copy under its list key; where there is nothing to
+// copy, what stands at the target stays.
+TEntry Incoming(const MigrationRow& row, const AnsiString& key)
+{
+    TEntry entry = Loaded(row.origin, true);
+    if (!entry.incoming)
+        return Loaded(key, false);
+    entry.filePath = key;
+    return entry;
+}
+
 } // namespace
 
 std::vector<TNameClash> FindNameClashes(const MigrationPlan& rows, const std::vector<AnsiString>& listedKeys)
@@ -43,49 +54,42 @@ std::vector<TNameClash> FindNameClashes(const MigrationPlan& rows, const std::ve
             entries.push_back(Loaded(key, false));
             continue;
         }
-        TEntry entry = Loaded(it->second->origin, true);
-        if (entry.incoming)
-            entry.filePath = key;
-        entries.push_back(entry);
+        entries.push_back(Incoming(*it->second, key));
         it->second = nullptr;   // taken
     }
+    const std::size_t listed = entries.size();
     for (const MigrationRow& row : rows) {
         auto it = incoming.find(FoldAnsiCase(row.target));
         if (!it->second)
             continue;
-        TEntry entry = Loaded(row.origin, true);
-        if (entry.incoming)
-            entry.filePath = row.target;
-        entries.push_back(entry);
+        entries.push_back(Incoming(row, row.target));
         it->second = nullptr;
     }
 
-    // Projects the list holds settle among themselves first (its re-save);
-    // then every project added under a name already borne is asked for
-    // another, the first of the name keeping it.
-    std::map<AnsiString, std::vector<const TEntry*>> byName;
-    for (const TEntry& entry : entries)
-        byName[entry.name].push_back(&entry);
+    // The registration, name by name: the re-save of the list's projects
+    // asks, in list order, about each whose name another project bears,
+    // then each project added under a name already borne is asked about.
+    // A project asked about is taken to choose a name nobody bears; no
+    // project's name holds a line break.
     std::vector<TNameClash> clashes;
-    for (const auto& [name, bearers] : byName) {
-        const TEntry* own = nullptr;
-        for (const TEntry* entry : bearers) {
-            if (entry->incoming)
-                continue;
-            if (own && ProjectNamesClash(entry->name, entry->filePath, own->name, own->filePath))
-                clashes.push_back({name, entry->filePath, own->filePath, false});
-            else if (!own)
-                own = entry;
-        }
-        const TEntry* first = own;
-        for (const TEntry* entry : bearers) {
-            if (!entry->incoming)
-                continue;
-            if (first && ProjectNamesClash(entry->name, entry->filePath, first->name, first->filePath))
-                clashes.push_back({name, entry->filePath, first->filePath, true});
-            else if (!first)
-                first = entry;
-        }
-    }
+    TZProjectNames names;
+    // Whether entry i, against names as they stand, is asked for another name.
+    const auto asked = [&](std::size_t i) {
+        const TEntry& entry = entries[i];
+        if (entry.filePath == NotFoundMarker)
+            return false;   // never saved, so never asked about
+        const auto other = names.FirstClash(entry.name, entry.filePath);
+        if (other)
+            clashes.push_back({entry.name, entry.filePath, names.FilePath(*other), entry.incoming});
+        return other.has_value();
+    };
+    const auto freeName = [](std::size_t i) { return "\n" + std::to_string(i); };
+    for (std::size_t i = 0; i < listed; ++i)
+        names.Append(entries[i].name, entries[i].filePath);
+    for (std::size_t i = 0; i < listed; ++i)
+        if (asked(i))
+            names.Set(i, freeName(i), entries[i].filePath);
+    for (std::size_t i = listed; i < entries.size(); ++i)
+        names.Append(asked(i) ? freeName(i) : entries[i].name, entries[i].filePath);
     return clashes;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The project names that a migration's registration would find borne by
-// two projects, found before anything is copied: the projects it adds
-// against those the target list holds and against each other, and those
-// the list holds against each other (its re-save asks about them too).
+// two projects, found before anything is copied, each with the project the
+// registration would ask to take another name: the re-save of the target
+// list asks, in list order, about each of its projects (a copy onto a
+// listed project among them) whose name another bears; then each project
+// added under a name already borne is asked about.
 
 #include "migration/MigrationPlan.h"
 #include "migration/PlanProblem.h"

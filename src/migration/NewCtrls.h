@@ -4,8 +4,8 @@
 // parallel lists, sets Options and Title, and calls CopyFiles or
 // DeleteFiles; entry k of FromFiles goes to entry k of ToFiles.
 
+#include "host/Scoped.h"
 #include "platform/AnsiString.h"
-#include "platform/Scoped.h"
 #include "platform/ShellFileOperation.h"
 
 #include <cstddef>

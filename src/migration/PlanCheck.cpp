@@ -1,8 +1,9 @@
 #include "migration/PlanCheck.h"
 
-#include "migration/NameClashes.h"
+#include "host/HostCompare.h"
 #include "host/HostFile.h"
 #include "host/HostStatus.h"
+#include "migration/NameClashes.h"
 #include "platform/IniFile.h"
 #include "platform/PathResolver.h"
 #include "platform/ShellFileOperation.h"
@@ -10,6 +11,7 @@
 #include "store/ZPelmorProject.h"
 
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -59,6 +61,35 @@ public:
         return std::nullopt;
     }
 
+    // The pairs whose target already holds its origin's bytes. A target
+    // that cannot be read is not one of them: the checks below see to it.
+    void Identical()
+    {
+        check_.identical.assign(check_.copies.pairs.size(), std::nullopt);
+        // A target folder still to be made holds nothing yet.
+        std::unordered_map<std::string, bool> folderExists;
+        for (std::size_t i = 0; i < check_.copies.pairs.size(); ++i) {
+            const TCopyPair& pair = check_.copies.pairs[i];
+            const AnsiString folder = ExtractFilePath(pair.target);
+            const auto known = folderExists.find(FoldAnsiCase(folder));
+            const bool exists =
+                known != folderExists.end()
+                    ? known->second
+                    : (folderExists[FoldAnsiCase(folder)] = PathStatus(folder, resolver_).kind == TPathKind::Folder);
+            if (!exists)
+                continue;
+            const auto origin = resolver_.HostPath(pair.origin);
+            const auto target = resolver_.HostPath(pair.target);
+            if (!origin || !target)
+                continue;
+            const auto kind = hostfile::KindAt(*target);
+            if (!kind || *kind != TEntryKind::File)
+                continue;
+            if (auto same = hostfile::SameBytes(*origin, *target); same && *same)
+                check_.identical[i] = **same;
+        }
+    }
+
     // Every folder that the run writes into: it must exist or be makeable,
     // and take new files.
     std::optional<TPlanProblem> Folders()
@@ -78,6 +109,8 @@ public:
         for (std::size_t i = 0; i < check_.copies.pairs.size(); ++i) {
             const TCopyPair& pair = check_.copies.pairs[i];
             TFolder& folder = folders_[FoldAnsiCase(ExtractFilePath(pair.target))];
+            if (i < check_.identical.size() && check_.identical[i])
+                continue;   // nothing is written there
             if (folder.exists)
                 if (auto problem = File(pair.target))
                     return problem;
@@ -168,6 +201,7 @@ public:
     }
 
     const std::vector<AnsiString>& ListedKeys() const { return listed_.keys; }
+    const std::vector<std::uint64_t>& Sizes() const { return sizes_; }
 
 private:
     std::optional<TPlanProblem> Folder(const AnsiString& windows)
@@ -265,9 +299,13 @@ TPlanCheck TPlanChecker::Check(const MigrationPlan& rows, const AnsiString& targ
         return check;
     }
     TCheckRun run(targetFolder, check);
-    if (!(check.problem = run.Origins()) && !(check.problem = run.Folders()) && !(check.problem = run.Files()) &&
-        !(check.problem = run.ListedProjects()) && !(check.problem = run.ListKeys()) &&
-        !(check.problem = run.Space(taken_)))
+    if ((check.problem = run.Origins()))
+        return check;
+    check.sizes = run.Sizes();
+    if (countIdentical_)
+        run.Identical();
+    if (!(check.problem = run.Folders()) && !(check.problem = run.Files()) && !(check.problem = run.ListedProjects()) &&
+        !(check.problem = run.ListKeys()) && !(check.problem = run.Space(taken_)))
         check.nameClashes = FindNameClashes(check.copies.rows, run.ListedKeys());
     return check;
 }

@@ -1,5 +1,7 @@
 #include "migration/PlanProblem.h"
 
+#include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -177,12 +179,11 @@ TPlanProblem NameClashes(const std::vector<TNameClash>& clashes)
                        kNothingDone);
 }
 
-AnsiString BytesText(std::uint64_t bytes)
+AnsiString ShortBytesText(std::uint64_t bytes)
 {
     static const char* const kUnits[] = {"KB", "MB", "GB", "TB"};
-    std::string amount = Grouped(bytes) + " " + Ansi("バイト");
     if (bytes < 1024)
-        return amount;
+        return Grouped(bytes) + " " + Ansi("バイト");
     double value = static_cast<double>(bytes) / 1024;
     std::size_t unit = 0;
     while (value >= 1024 && unit + 1 < std::size(kUnits)) {
@@ -191,5 +192,13 @@ AnsiString BytesText(std::uint64_t bytes)
     }
     char text[32];
     std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]);
-    return std::string(text) + " (" + amount + ")";
+    return text;
+}
+
+AnsiString BytesText(std::uint64_t bytes)
+{
+    const AnsiString amount = Grouped(bytes) + " " + Ansi("バイト");
+    if (bytes < 1024)
+        return amount;
+    return ShortBytesText(bytes) + " (" + amount + ")";
 }

@@ -61,9 +61,11 @@ struct TNameClash {
     AnsiString name;
     AnsiString project;    // the list key of the project that would have to take another name
     AnsiString other;      // the list key of the project that bears the name already
-    bool incoming = true;  // false: both are projects the list holds already
+    bool incoming = true;  // false: the project asked about is one of the list's own, not a copy
 };
 TPlanProblem NameClashes(const std::vector<TNameClash>& clashes);
 
 // An amount of bytes as a person reads it: "1.5 GB (1,610,612,736 バイト)".
 AnsiString BytesText(std::uint64_t bytes);
+// The same in short: "1.5 GB", or "512 バイト" below a kilobyte.
+AnsiString ShortBytesText(std::uint64_t bytes);

@@ -1,6 +1,6 @@
 #pragma once
-// The root object class, the notification hook form and the file-creation
-// error.
+// The root object class, the notification hook form and the errors of
+// file creation and of settings files.
 
 #include <functional>
 #include <stdexcept>
@@ -25,6 +25,13 @@ inline void Notify(const TNotifyEvent& hook, TObject* sender)
 // A file that could not be created or replaced; what() is the message in
 // ANSI bytes: ファイル "<path>". <reason> を作成できません.
 class EFCreateError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A settings file that could not be written; what() is the message in ANSI
+// bytes: <file> に書き込めません.
+class EIniFileException : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };

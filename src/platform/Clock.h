@@ -2,8 +2,8 @@
 // The clock seam: the current date-time and the tick count come from here,
 // so tests can set them.
 
+#include "host/Scoped.h"
 #include "platform/DateTime.h"
-#include "platform/Scoped.h"
 
 #include <cstdint>
 

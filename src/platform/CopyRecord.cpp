@@ -16,6 +16,7 @@ TScopedCopyRecord::TScopedCopyRecord() : installed_(Installed(), this) {}
 
 void TScopedCopyRecord::Note(const hostfile::TFileIdentity& source)
 {
+    noted_.push_back(source);
     const auto [it, added] = copied_.try_emplace(source, TCopied {source});
     if (!added && !(it->second.read == source))
         it->second.readTwiceDifferently = true;

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace shellop {
 
@@ -26,6 +27,9 @@ public:
 
     void Note(const hostfile::TFileIdentity& source);
     std::optional<AnsiString> ReasonToKeep(const hostfile::THostPath& path) const;
+    // Every note so far, in order: what another process's record takes to
+    // judge these files the same way.
+    const std::vector<hostfile::TFileIdentity>& Noted() const { return noted_; }
 
 private:
     struct TCopied {
@@ -33,6 +37,7 @@ private:
         bool readTwiceDifferently = false;   // two copies took two versions of it
     };
     std::map<hostfile::TFileIdentity, TCopied, hostfile::TFileIdentity::TByFile> copied_;
+    std::vector<hostfile::TFileIdentity> noted_;
     TScopedOverride<TScopedCopyRecord*> installed_;
 };
 

@@ -3,8 +3,8 @@
 // and progress display goes through the installed IDialogs. The GUI
 // installs one built on Qt; tests install a scripted one.
 
+#include "host/Scoped.h"
 #include "platform/AnsiString.h"
-#include "platform/Scoped.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,343 +1,35 @@
 #include "platform/IniFile.h"
 
-#include "host/HostFile.h"
-#include "host/HostStatus.h"
 #include "platform/IniParse.h"
+#include "platform/IniStorage.h"
 #include "platform/PathResolver.h"
 #include "platform/TextFile.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdint>
-#include <ctime>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
-namespace {
+using namespace inistore;
 
-// ---------------------------------------------------------------------------
-// Error texts
-
-const AnsiString& WriteErrorSuffix()
-{
-    static const AnsiString text = Ansi(" に書き込めません");
-    return text;
-}
-
-[[noreturn]] void RaiseWriteError(const AnsiString& fileName)
-{
-    throw EIniFileException(fileName + WriteErrorSuffix());
-}
-
-// ---------------------------------------------------------------------------
-// Files
-
-using hostfile::THostPath;
-// What decides whether a kept parse still stands for the file. The change
-// time is part of it: it moves with every change of content and, unlike
-// the modification time, cannot be set back.
-using hostfile::TFileIdentity;
-
-// Files beyond this are not read at all; reads give their defaults.
-constexpr std::uint64_t kMaxReadBytes = 1ull << 30;
-
-// ---------------------------------------------------------------------------
-// Parsed files kept for reuse
-
-std::chrono::nanoseconds settle {2'000'000'000};   // covers FAT's 2-second times
-
-// Files up to this size are kept parsed; larger ones are scanned per read,
-// which needs no memory beyond their bytes.
-constexpr std::size_t kMaxParsedBytes = 2u << 20;
-// Enough for every project file of a large installation, which the
-// project manager reads again after each change of the list.
-constexpr std::size_t kMaxKeptFiles = 4096;
-constexpr std::size_t kMaxKeptBytes = 64u << 20;
-
-class TParsedFiles {
-public:
-    using TDoc = std::shared_ptr<const ini::TDocument>;
-
-    // The kept parse of the file, when its status alone proves it current.
-    TDoc CurrentByStatus(const THostPath& path, const TFileIdentity& id)
-    {
-        std::lock_guard lock(mutex_);
-        const auto it = entries_.find(path);
-        if (it == entries_.end() || !it->second.settled || !(it->second.id == id))
-            return nullptr;
-        it->second.lastUse = ++clock_;
-        return it->second.doc;
-    }
-
-    // The kept parse of the file when it holds exactly these bytes.
-    TDoc SameBytes(const THostPath& path, const TFileIdentity& id, std::string_view bytes)
-    {
-        std::lock_guard lock(mutex_);
-        const auto it = entries_.find(path);
-        if (it == entries_.end() || !(it->second.id == id) || it->second.doc->Bytes() != bytes)
-            return nullptr;
-        return it->second.doc;
-    }
-
-    void Keep(const THostPath& path, const TFileIdentity& id, bool settled, TDoc doc)
-    {
-        std::lock_guard lock(mutex_);
-        EraseLocked(path);
-        const std::size_t size = doc->Bytes().size();
-        while (!entries_.empty() && (entries_.size() >= kMaxKeptFiles || bytes_ + size > kMaxKeptBytes)) {
-            const auto older = [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; };
-            EraseLocked(std::min_element(entries_.begin(), entries_.end(), older)->first);
-        }
-        bytes_ += size;
-        entries_[path] = TEntry {id, settled, std::move(doc), ++clock_};
-    }
-
-    void Forget(const THostPath& path)
-    {
-        std::lock_guard lock(mutex_);
-        EraseLocked(path);
-    }
-
-private:
-    struct TEntry {
-        TFileIdentity id;
-        bool settled = false;
-        TDoc doc;
-        std::uint64_t lastUse = 0;
-    };
-
-    void EraseLocked(const THostPath& path)
-    {
-        const auto it = entries_.find(path);
-        if (it == entries_.end())
-            return;
-        bytes_ -= it->second.doc->Bytes().size();
-        entries_.erase(it);
-    }
-
-    std::mutex mutex_;
-    std::unordered_map<THostPath, TEntry> entries_;
-    std::size_t bytes_ = 0;
-    std::uint64_t clock_ = 0;
+// What a view holds: one look at the file.
+struct TIniView::TContent {
+    TSnapshot file;
 };
 
-TParsedFiles& ParsedFiles()
+TIniView inistore::ViewOf(TSnapshot snapshot)
 {
-    static TParsedFiles files;
-    return files;
+    return TIniView(std::make_shared<const TIniView::TContent>(TIniView::TContent {std::move(snapshot)}));
 }
-
-// Whether nothing can change the file any more without changing its status:
-// a change within the timestamp granularity of its last one could keep the
-// same times, so a parse of a file changed that recently is checked
-// against its bytes before it is used again. The granularity is a clock
-// tick (a few milliseconds) on most file systems and two seconds on FAT.
-bool Settled(const THostPath& path, const TFileIdentity& id, std::int64_t readStartNs)
-{
-    const std::int64_t age = readStartNs - std::max(id.modifiedNs, id.changedNs);
-    const std::int64_t coarse = settle.count();
-    if (age >= coarse)
-        return true;
-    if (age < std::min<std::int64_t>(coarse, 50'000'000))
-        return false;
-    const auto fine = hostfile::KeepsFineTimes(path);
-    return fine && *fine;
-}
-
-// The file's content as one read sees it: a kept parse, the bytes of a
-// large file, or nothing (defaults all round).
-class TSnapshot {
-public:
-    TSnapshot() = default;
-    explicit TSnapshot(TParsedFiles::TDoc doc) : doc_(std::move(doc)) {}
-    explicit TSnapshot(std::string largeText) : large_(true), text_(std::move(largeText)) {}
-
-    std::optional<std::string_view> Find(std::string_view section, std::string_view key) const
-    {
-        if (doc_)
-            return doc_->Find(section, key);
-        if (large_)
-            return ini::FindIn(text_, section, key);
-        return std::nullopt;
-    }
-
-    std::vector<std::string_view> ListKeys(std::string_view section) const
-    {
-        if (doc_)
-            return doc_->ListKeys(section);
-        if (large_)
-            return ini::ListKeysIn(text_, section);
-        return {};
-    }
-
-    std::vector<ini::TListedEntry> ListEntries(std::string_view section) const
-    {
-        if (large_)
-            return ini::ListEntriesIn(text_, section);
-        std::vector<ini::TListedEntry> entries;
-        for (std::string_view k : ListKeys(section))
-            entries.push_back({k, Find(section, ini::NormalizeName(k))});
-        return entries;
-    }
-
-    bool KeyListed(std::string_view section, std::string_view key) const
-    {
-        if (doc_)
-            return doc_->KeyListed(section, key);
-        const auto keys = ListKeys(section);
-        return std::any_of(keys.begin(), keys.end(), [&](std::string_view k) { return SameTextAnsi(k, key); });
-    }
-
-    ini::TWholeKeys WholeKeys(std::string_view section) const
-    {
-        if (doc_)
-            return doc_->WholeKeys(section);
-        if (large_)
-            return ini::WholeKeysIn(text_, section);
-        return {};
-    }
-
-    const ini::TDocument* Document() const { return doc_.get(); }
-
-    // Whether a file stood under the name when it was looked at, whether
-    // it could be read or not.
-    bool FileExisted() const { return existed_; }
-    TSnapshot&& Existing() &&
-    {
-        existed_ = true;
-        return std::move(*this);
-    }
-
-private:
-    TParsedFiles::TDoc doc_;
-    bool large_ = false;
-    std::string text_;
-    bool existed_ = false;
-};
-
-// The content of a regular file, as a snapshot.
-TSnapshot LoadRegular(const THostPath& path, const TFileIdentity& seen)
-{
-    if (auto doc = ParsedFiles().CurrentByStatus(path, seen))
-        return TSnapshot(std::move(doc));
-
-    const std::int64_t readStart = hostfile::FileClockNowNs();
-    auto file = hostfile::ReadWholeFile(path, kMaxReadBytes);
-    if (!file)
-        return {};
-    if (file->bytes.size() > kMaxParsedBytes) {
-        ParsedFiles().Forget(path);
-        return TSnapshot(std::move(file->bytes));
-    }
-
-    const TFileIdentity id = file->status.identity;
-    // Bytes that changed while they were read may not match the status:
-    // use them this once but keep nothing.
-    const bool whole = file->bytes.size() == file->status.Size();
-    auto doc = ParsedFiles().SameBytes(path, id, file->bytes);
-    if (!doc)
-        doc = std::make_shared<const ini::TDocument>(std::move(file->bytes));
-    if (whole)
-        ParsedFiles().Keep(path, id, Settled(path, id, readStart), doc);
-    return TSnapshot(std::move(doc));
-}
-
-TSnapshot Load(const AnsiString& fileName)
-{
-    const auto path = winpath::HostPathOf(fileName);
-    if (!path)
-        return {};
-    const auto status = hostfile::StatusOf(*path);
-    if (!status || status->kind != hostfile::TFileKind::File) {
-        ParsedFiles().Forget(*path);
-        return {};
-    }
-    return LoadRegular(*path, status->identity).Existing();
-}
-
-// ---------------------------------------------------------------------------
-// Replacing a file
-
-// A file's new content: what it keeps before the change, the new bytes,
-// and what it keeps after them.
-struct TNewContent {
-    std::string_view before;
-    std::string insert;
-    std::string_view after;
-};
-
-// What a replacement wrote, when it is small enough to keep parsed.
-struct TReplaced {
-    std::optional<std::string> bytes;
-    TFileIdentity id;
-};
-
-// Replaces the file at path with the pieces that make() gives from its
-// current content (nullopt: there is none yet); the old file stays
-// untouched on failure. readOld: the new content depends on the old one.
-template <typename Make>
-hostfile::TStatus ReplaceFile(const THostPath& path, bool readOld, Make&& make, TReplaced& done)
-{
-    auto target = hostfile::PrepareReplace(path);
-    if (!target)
-        return target.Error();
-
-    std::string oldBytes;
-    if (target->exists && readOld) {
-        auto file = hostfile::ReadWholeFile(target->path, kMaxReadBytes);
-        if (!file)
-            return file.Error();
-        oldBytes = std::move(file->bytes);
-    }
-    const auto content = make(target->exists ? std::optional<std::string_view>(oldBytes) : std::nullopt);
-    auto placed = hostfile::ReplaceWith(*target, {content.before, content.insert, content.after});
-    if (!placed)
-        return placed.Error();
-
-    const std::size_t size = content.before.size() + content.insert.size() + content.after.size();
-    if (size <= kMaxParsedBytes) {
-        done.bytes.emplace();
-        done.bytes->reserve(size);
-        done.bytes->append(content.before).append(content.insert).append(content.after);
-        done.id = placed->identity;
-    }
-    return {};
-}
-
-// After a write the next read need not parse what was just written.
-void KeepWritten(const THostPath& path, TReplaced&& written)
-{
-    if (!written.bytes) {
-        ParsedFiles().Forget(path);
-        return;
-    }
-    auto doc = std::make_shared<const ini::TDocument>(std::move(*written.bytes));
-    ParsedFiles().Keep(path, written.id, Settled(path, written.id, hostfile::FileClockNowNs()), std::move(doc));
-}
-
-AnsiString Normalized(const AnsiString& name)
-{
-    return AnsiString(ini::NormalizeName(name));
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 
 TIniFile::TIniFile(const AnsiString& fileName) : fileName_(fileName) {}
 
-struct TIniView::TContent {
-    TSnapshot file;
-};
-
 TIniView TIniFile::View() const
 {
-    return TIniView(std::make_shared<const TIniView::TContent>(TIniView::TContent {Load(fileName_)}));
+    return ViewOf(Load(fileName_));
 }
 
 AnsiString TIniFile::ReadString(const AnsiString& section, const AnsiString& key, const AnsiString& def) const
@@ -374,24 +66,17 @@ std::size_t KeysListedWhole(const std::vector<AnsiString>& keys)
 
 void TIniFile::WriteString(const AnsiString& section, const AnsiString& key, const AnsiString& value)
 {
-    // A zero byte would cut the name short, so it is refused rather than
-    // taken the way a read takes it.
-    const bool hasNul = section.find('\0') != AnsiString::npos || key.find('\0') != AnsiString::npos;
-    const AnsiString sectionName = Normalized(section);
-    const AnsiString keyName = Normalized(key);
-    if (hasNul || !ini::CanWriteEntry(sectionName, keyName, value))
-        RaiseWriteError(fileName_);
+    const TEntryWrite entry = CheckedWrite(fileName_, section, key, value);
     const auto path = winpath::HostPathOf(fileName_);
     if (!path)
         RaiseWriteError(fileName_);
 
-    const std::string encoded = ini::EncodeValue(value);
     TReplaced written;
     const auto replaced = ReplaceFile(*path, true, [&](std::optional<std::string_view> old) {
         const std::string_view text = old.value_or(std::string_view());
-        ini::TEdit edit = ini::PlanWrite(text, sectionName, keyName, encoded);
+        ini::TEdit edit = ini::PlanWrite(text, entry.section, entry.key, entry.encoded);
         return TNewContent {text.substr(0, edit.pos), std::move(edit.insert), text.substr(edit.pos + edit.length)};
-    }, written);
+    }, &written);
     if (!replaced)
         RaiseWriteError(fileName_);
     KeepWritten(*path, std::move(written));
@@ -399,17 +84,17 @@ void TIniFile::WriteString(const AnsiString& section, const AnsiString& key, con
 
 void TIniFile::WriteInteger(const AnsiString& section, const AnsiString& key, int value)
 {
-    WriteString(section, key, std::to_string(value));
+    WriteString(section, key, IntegerText(value));
 }
 
 void TIniFile::WriteBool(const AnsiString& section, const AnsiString& key, bool value)
 {
-    WriteString(section, key, value ? "1" : "0");
+    WriteString(section, key, BoolText(value));
 }
 
 void TIniFile::WriteDateTime(const AnsiString& section, const AnsiString& key, TDateTime value)
 {
-    WriteString(section, key, FloatToStr(value));
+    WriteString(section, key, DateTimeText(value));
 }
 
 void TIniFile::ReadSection(const AnsiString& section, std::vector<AnsiString>& keys) const
@@ -499,6 +184,11 @@ bool TIniView::ValueExists(const AnsiString& section, const AnsiString& key) con
     return content_->file.KeyListed(ini::NormalizeName(section), ini::NormalizeName(key));
 }
 
+TIniView ViewHostFile(const hostfile::THostPath& hostPath)
+{
+    return ViewOf(LoadHost(hostPath));
+}
+
 void SaveCommentHeader(const AnsiString& fileName, const AnsiString& header)
 {
     SaveFileContents(fileName, header, "\r\n");
@@ -506,11 +196,11 @@ void SaveCommentHeader(const AnsiString& fileName, const AnsiString& header)
 
 namespace inifile_testing {
 
-TScopedSettleTime::TScopedSettleTime(std::chrono::nanoseconds duration) : override_(settle, duration) {}
+TScopedSettleTime::TScopedSettleTime(std::chrono::nanoseconds duration) : override_(SettleSetting(), duration) {}
 
 std::chrono::nanoseconds SettleTime()
 {
-    return settle;
+    return SettleSetting();
 }
 
 } // namespace inifile_testing

@@ -3,21 +3,19 @@
 // Windows paths. Every operation reads or updates the file on disk and
 // keeps nothing open; reading never fails, writing raises the errors below.
 
+#include "host/HostPath.h"
+#include "host/Scoped.h"
 #include "platform/AnsiString.h"
 #include "platform/Classes.h"
-#include "platform/Scoped.h"
 #include "platform/SysUtils.h"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
-
-// what() is the message in ANSI bytes.
-class EIniFileException : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The keys of a section that come through the key buffer whole (the last
 // one listed may be cut short, and is left out here), and how many keys the
@@ -81,6 +79,63 @@ public:
 
 private:
     AnsiString fileName_;
+};
+
+// One look at the file at a host path that a Windows path was resolved to.
+TIniView ViewHostFile(const hostfile::THostPath& hostPath);
+
+// A settings file that one writer holds for a while, as a migration holds
+// its target list (nobody else writes it meanwhile): it is read once, every
+// read answers from what is held, and every write changes that and
+// replaces the file with it at once, by TIniFile's rules and with its
+// errors. A write costs one copy of the file's bytes instead of a reading
+// and a parse of the whole file. One look at the file before each use
+// tells whether it changed all the same; then it is read again. (A change
+// made within the file system's timestamp granularity of the last write,
+// that keeps the size, is not seen: that is what holding the file means.)
+class THeldIniFile {
+public:
+    explicit THeldIniFile(const AnsiString& fileName);
+    // A copy holds what the original holds, and goes its own way from there.
+    THeldIniFile(const THeldIniFile& other);
+    THeldIniFile& operator=(const THeldIniFile& other);
+
+    const AnsiString& FileName() const { return fileName_; }
+
+    // The file as held. A view that lives on makes the next write copy
+    // what is held first.
+    TIniView View();
+    // How many keys the key buffer delivers of a section, and those from
+    // index first on.
+    std::size_t ListedKeyCount(const AnsiString& section);
+    std::vector<AnsiString> ListedKeysFrom(const AnsiString& section, std::size_t first);
+
+    void WriteString(const AnsiString& section, const AnsiString& key, const AnsiString& value);
+    void WriteInteger(const AnsiString& section, const AnsiString& key, int value);
+    void WriteBool(const AnsiString& section, const AnsiString& key, bool value);
+    void WriteDateTime(const AnsiString& section, const AnsiString& key, TDateTime value);
+
+    // From Defer to Commit, writes change only what is held (each is still
+    // refused, with the write error, where the file could not take it), and
+    // Commit replaces the file with it at once: many writes, one new file.
+    // A file that someone else changes meanwhile is read again and the
+    // writes not yet committed are made to what it holds then.
+    void Defer();
+    void Commit();
+
+    // How many times the file was read: a change of it means someone else
+    // wrote the file since.
+    std::uint64_t Reads() const { return reads_; }
+
+private:
+    struct THeld;
+    void Refresh();
+    // Puts the three pieces in the file's place, as what is held.
+    void Replace(std::string_view before, std::string_view insert, std::string_view after);
+
+    AnsiString fileName_;
+    std::shared_ptr<THeld> held_;
+    std::uint64_t reads_ = 0;
 };
 
 // Whether a write of key into section stores it so that reading the

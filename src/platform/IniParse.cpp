@@ -1,5 +1,7 @@
 #include "platform/IniParse.h"
 
+#include <iterator>
+
 namespace ini {
 
 namespace {
@@ -98,14 +100,7 @@ void ParseLine(std::string_view text, TLine& line)
     line.value = Unquote(TrimRight(CutAtNul(text.substr(vb, ve - vb))));
 }
 
-// How many keys come through the buffer whole, and the piece of the next
-// one that fills it (empty when none). The buffer is filled with each key
-// and its zero byte; when that and the closing zero do not fit, the last
-// two bytes are zeros and whatever stood there is lost.
-struct TKeyCut {
-    std::size_t listed = 0;
-    std::string_view cut;
-};
+} // namespace
 
 TKeyCut CutKeys(const std::vector<std::string_view>& keys) noexcept
 {
@@ -128,13 +123,25 @@ TKeyCut CutKeys(const std::vector<std::string_view>& keys) noexcept
     return result;
 }
 
-// Where the text proper starts: after a UTF-8 byte-order mark, if any.
 std::size_t TextStart(std::string_view text) noexcept
 {
     return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
 }
 
-} // namespace
+TLine LineAt(std::string_view text, std::size_t begin)
+{
+    TLine line;
+    line.begin = begin;
+    line.end = FindLineEnd(text, begin);
+    std::size_t next = line.end;
+    if (next < text.size()) {
+        const bool crlf = text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n';
+        next += crlf ? 2 : 1;
+    }
+    line.next = next;
+    ParseLine(text, line);
+    return line;
+}
 
 TLineReader::TLineReader(std::string_view text) : text_(text), pos_(TextStart(text)) {}
 
@@ -142,17 +149,8 @@ bool TLineReader::Next(TLine& line)
 {
     if (pos_ >= text_.size())
         return false;
-    line = TLine {};
-    line.begin = pos_;
-    line.end = FindLineEnd(text_, pos_);
-    std::size_t next = line.end;
-    if (next < text_.size()) {
-        const bool crlf = text_[next] == '\r' && next + 1 < text_.size() && text_[next + 1] == '\n';
-        next += crlf ? 2 : 1;
-    }
-    line.next = next;
-    pos_ = next;
-    ParseLine(text_, line);
+    line = LineAt(text_, pos_);
+    pos_ = line.next;
     return true;
 }
 
@@ -192,88 +190,6 @@ std::vector<std::string_view> DeliverKeys(const std::vector<std::string_view>& k
 std::size_t KeysDeliveredWhole(const std::vector<std::string_view>& keys) noexcept
 {
     return CutKeys(keys).listed;
-}
-
-TDocument::TDocument(std::string bytes) : bytes_(std::move(bytes))
-{
-    TLineReader reader(bytes_);
-    TLine line;
-    // Index of the section whose entries count, or none: before the first
-    // header and in a repeated section, entries are not seen.
-    std::optional<std::size_t> current;
-    while (reader.Next(line)) {
-        if (line.kind == LineKind::Section) {
-            const auto [it, added] =
-                sectionIndex_.try_emplace(line.name, static_cast<std::uint32_t>(sections_.size()));
-            if (added) {
-                sections_.emplace_back();
-                current = it->second;
-            } else {
-                current.reset();
-            }
-        } else if (line.kind == LineKind::Entry && current) {
-            TSection& s = sections_[*current];
-            if (s.index.try_emplace(line.key, static_cast<std::uint32_t>(s.keys.size())).second) {
-                s.keys.push_back(line.key);
-                s.values.push_back(line.value);
-            }
-        }
-    }
-    for (TSection& s : sections_) {
-        const TKeyCut cut = CutKeys(s.keys);
-        s.listed = cut.listed;
-        s.cut = cut.cut;
-    }
-}
-
-const TDocument::TSection* TDocument::FindSection(std::string_view section) const
-{
-    const auto it = sectionIndex_.find(section);
-    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
-}
-
-std::optional<std::string_view> TDocument::Find(std::string_view section, std::string_view key) const
-{
-    const TSection* s = FindSection(section);
-    if (!s)
-        return std::nullopt;
-    const auto it = s->index.find(key);
-    if (it == s->index.end())
-        return std::nullopt;
-    return s->values[it->second];
-}
-
-std::vector<std::string_view> TDocument::ListKeys(std::string_view section) const
-{
-    std::vector<std::string_view> keys;
-    const TSection* s = FindSection(section);
-    if (!s)
-        return keys;
-    keys.reserve(s->listed + 1);
-    keys.assign(s->keys.begin(), s->keys.begin() + static_cast<std::ptrdiff_t>(s->listed));
-    if (!s->cut.empty())
-        keys.push_back(s->cut);
-    return keys;
-}
-
-bool TDocument::KeyListed(std::string_view section, std::string_view key) const
-{
-    const TSection* s = FindSection(section);
-    if (!s)
-        return false;
-    if (const auto it = s->index.find(key); it != s->index.end() && it->second < s->listed)
-        return true;
-    return !s->cut.empty() && SameTextAnsi(s->cut, key);
-}
-
-TWholeKeys TDocument::WholeKeys(std::string_view section) const
-{
-    TWholeKeys whole;
-    if (const TSection* s = FindSection(section)) {
-        whole.keys.assign(s->keys.begin(), s->keys.begin() + static_cast<std::ptrdiff_t>(s->listed));
-        whole.total = s->keys.size();
-    }
-    return whole;
 }
 
 std::optional<std::string_view> FindIn(std::string_view text, std::string_view section, std::string_view key)

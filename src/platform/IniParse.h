@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +36,11 @@ struct TLine {
     std::size_t rawValueBegin = 0;   // Entry: the value's bytes in the file, blanks around
     std::size_t rawValueEnd = 0;     // them excluded; a write replaces exactly these
 };
+
+// Where the text proper starts: after a UTF-8 byte-order mark, if any.
+std::size_t TextStart(std::string_view text) noexcept;
+// The line that starts at begin.
+TLine LineAt(std::string_view text, std::size_t begin);
 
 // Walks the lines of a file's bytes; a UTF-8 byte-order mark at the start
 // is no part of the first line.
@@ -69,6 +76,16 @@ std::vector<std::string_view> DeliverKeys(const std::vector<std::string_view>& k
 // How many of them it delivers whole.
 std::size_t KeysDeliveredWhole(const std::vector<std::string_view>& keys) noexcept;
 
+// How many keys come through the buffer whole, and the piece of the next
+// one that fills it (empty when none). The buffer is filled with each key
+// and its zero byte; when that and the closing zero do not fit, the last
+// two bytes are zeros and whatever stood there is lost.
+struct TKeyCut {
+    std::size_t listed = 0;
+    std::string_view cut;
+};
+TKeyCut CutKeys(const std::vector<std::string_view>& keys) noexcept;
+
 // The keys of a section that the key buffer delivers whole, without the
 // one it may cut short, and how many keys the section holds in all.
 struct TWholeKeys {
@@ -76,15 +93,23 @@ struct TWholeKeys {
     std::size_t total = 0;
 };
 
+// A write as one replacement: bytes [pos, pos + length) become insert.
+struct TEdit {
+    std::size_t pos = 0;
+    std::size_t length = 0;
+    std::string insert;
+};
+
 // A parsed file: every section's keys indexed, for files read many times.
-// All names and values are views into the document's own bytes.
+// All names and values are views that stay valid as long as the document
+// lives, through its writes too.
 class TDocument {
 public:
     explicit TDocument(std::string bytes);
     TDocument(const TDocument&) = delete;
     TDocument& operator=(const TDocument&) = delete;
 
-    const std::string& Bytes() const { return bytes_; }
+    const std::string& Bytes() const { return *bytes_; }
 
     // Names are taken as given (normalise them first).
     std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
@@ -92,19 +117,57 @@ public:
     bool KeyListed(std::string_view section, std::string_view key) const;
     TWholeKeys WholeKeys(std::string_view section) const;
 
+    // How many keys of a section the key buffer delivers (a key cut short
+    // among them), and those from index first on.
+    std::size_t ListedKeyCount(std::string_view section) const;
+    std::vector<std::string_view> ListKeysFrom(std::string_view section, std::size_t first) const;
+
+    // Where a write of key=encodedValue in section changes the bytes: the
+    // edit that PlanWrite(Bytes(), ...) finds, found through the index (the
+    // first one reads where the entries stand).
+    TEdit PlanWrite(std::string_view section, std::string_view key, std::string_view encodedValue);
+    // Makes that write (names normalised, an entry that CanWriteEntry
+    // takes): the bytes, and every answer after it, are those of a
+    // document parsed from the new bytes. Costs the edit and the entries
+    // after it, not a reading of the file.
+    void Write(std::string_view section, std::string_view key, std::string_view encodedValue);
+
 private:
+    struct TRaw {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
     struct TSection {
         std::vector<std::string_view> keys;     // each key once, first spelling
         std::vector<std::string_view> values;
+        std::vector<TRaw> raw;                  // where each key's value stands in Bytes()
         TFoldIndex index;
         std::size_t listed = 0;                 // keys[0, listed) come through the buffer whole
         std::string_view cut;                   // then this piece of the next one, if any
+        std::size_t keyBytes = 0;               // the keys with their zero bytes
+        std::size_t anchor = 0;                 // where a new entry goes: after its last entry or its header
+        bool anchorEnds = true;                 // the line before the anchor has its line end
     };
     const TSection* FindSection(std::string_view section) const;
+    void LearnPlaces();
+    void AddEntry(TSection& s, const TLine& line, std::string_view key, std::string_view value);
+    void Shift(std::size_t section, std::size_t from, std::ptrdiff_t delta);
+    std::string_view Keep(std::string_view text);
 
-    std::string bytes_;
+    std::unique_ptr<std::string> bytes_;
+    // Once written: the bytes as parsed, which the views of what was
+    // parsed point into, and the names and values that writes brought.
+    std::unique_ptr<const std::string> parsed_;
+    std::deque<std::string> kept_;
     std::vector<TSection> sections_;
     TFoldIndex sectionIndex_;
+    // Known from the first write on: the places of each section's entries
+    // (TSection::raw, anchor, keyBytes) and the file's last line, where a
+    // new section goes after.
+    bool placesKnown_ = false;
+    bool anyLine_ = false;
+    bool lastEnds_ = true;
+    bool lastBlank_ = false;
 };
 
 // The same answers by one pass over the bytes, keeping nothing but what the
@@ -128,13 +191,6 @@ bool CanWriteEntry(std::string_view section, std::string_view key, std::string_v
 // The text that stands after "=" so that a read gives value back exactly:
 // quoted when its surrounding blanks or quotes would otherwise be lost.
 std::string EncodeValue(std::string_view value);
-
-// A write as one replacement: bytes [pos, pos + length) become insert.
-struct TEdit {
-    std::size_t pos = 0;
-    std::size_t length = 0;
-    std::string insert;
-};
 
 // Where and how a write of key=encodedValue in section changes text: the
 // first such key's value is replaced in place; a missing key goes after

@@ -1,7 +1,7 @@
 #include "platform/PathResolver.h"
 
 #include "host/HostStatus.h"
-#include "platform/WinPath.h"
+#include "platform/WineDrives.h"
 
 #include <algorithm>
 #include <string_view>
@@ -64,47 +64,10 @@ AnsiString FolderAlone(AnsiString text)
     return text;
 }
 
-} // namespace
-
-std::string FoldName(std::string hostName)
-{
-    for (char& c : hostName)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return hostName;
-}
-
-bool TNameIndex::Read(const THostPath& folder)
-{
-    const auto names = hostfile::ListFolder(folder);
-    if (!names)
-        return false;
-    for (const std::string& name : *names)
-        Add(name);
-    return true;
-}
-
-void TNameIndex::Add(const std::string& name)
-{
-    names_.insert(name);
-    auto [it, added] = byFold_.try_emplace(FoldName(name), name);
-    if (!added && name < it->second)
-        it->second = name;
-}
-
-std::optional<std::string> TNameIndex::Find(const std::string& name) const
-{
-    if (names_.count(name))
-        return name;
-    const auto it = byFold_.find(FoldName(name));
-    if (it == byFold_.end())
-        return std::nullopt;
-    return it->second;
-}
-
-// ---------------------------------------------------------------------------
-
-std::optional<THostPath> TPathResolver::Whole(const AnsiString& windowsPath)
+// The whole path resolved component by component; find gives the entry of
+// a folder that matches a name without regard to ASCII case.
+template <typename Find>
+std::optional<THostPath> WholePath(const AnsiString& windowsPath, Find& find)
 {
     if (windowsPath.empty() || windowsPath.find('\0') != AnsiString::npos)
         return std::nullopt;
@@ -126,8 +89,8 @@ std::optional<THostPath> TPathResolver::Whole(const AnsiString& windowsPath)
         if (!current)
             return std::nullopt;
         if (IsSeparator(path, 0))
-            return Whole(current->substr(0, 2) + windowsPath);
-        return Whole(*current + "\\" + windowsPath);
+            return WholePath(current->substr(0, 2) + windowsPath, find);
+        return WholePath(*current + "\\" + windowsPath, find);
     }
 
     const auto& root = Drives().roots[static_cast<std::size_t>(letter - 'a')];
@@ -148,14 +111,16 @@ std::optional<THostPath> TPathResolver::Whole(const AnsiString& windowsPath)
     }
 
     // Most names are spelled as on disk: one look decides.
-    const std::string rootText = root->IsRoot() ? std::string() : root->Text();
+    static const std::string kNoText;
+    const std::string& rootText = root->IsRoot() ? kNoText : root->Text();
     std::string exact = rootText;
     for (const auto& c : components)
         exact.append(1, '/').append(c);
     if (exact.empty())
         exact.push_back('/');
-    if (components.empty() || Exists(THostPath(exact)))
-        return THostPath(std::move(exact));
+    THostPath exactPath(std::move(exact));
+    if (components.empty() || Exists(exactPath))
+        return exactPath;
     // Most names that are not there are files still to be made in a folder
     // that is, or in a folder still to be made in one that is: the deepest
     // folder spelled as it stands is found from the end, a look or two
@@ -177,7 +142,7 @@ std::optional<THostPath> TPathResolver::Whole(const AnsiString& windowsPath)
     // The whole path was looked at first: only the name can be found anew.
     if (known + 1 == components.size()) {
         const std::string& name = components.back();
-        return host.Join(FindIgnoringCase(host, name).value_or(name));
+        return host.Join(find(host, name).value_or(name));
     }
 
     bool missing = false;
@@ -185,7 +150,7 @@ std::optional<THostPath> TPathResolver::Whole(const AnsiString& windowsPath)
         const std::string& c = components[i];
         THostPath candidate = host.Join(c);
         if (!missing && !Exists(candidate)) {
-            if (auto found = FindIgnoringCase(host, c)) {
+            if (auto found = find(host, c)) {
                 host = host.Join(*found);
                 continue;
             }
@@ -194,6 +159,84 @@ std::optional<THostPath> TPathResolver::Whole(const AnsiString& windowsPath)
         host = std::move(candidate);
     }
     return host;
+}
+
+thread_local std::unordered_map<AnsiString, std::optional<THostPath>>* resolutions = nullptr;
+
+// What resolve() gives for the path, or what it gave the first time while
+// a TScopedResolutions lives. A path without a drive depends on the
+// current folder: it is not kept.
+template <typename Resolve>
+std::optional<THostPath> Remembered(const AnsiString& windowsPath, Resolve&& resolve)
+{
+    const bool drive = windowsPath.size() >= 2 && windowsPath[1] == ':';
+    if (!resolutions || !drive)
+        return resolve();
+    if (const auto it = resolutions->find(windowsPath); it != resolutions->end())
+        return it->second;
+    return resolutions->emplace(windowsPath, resolve()).first->second;
+}
+
+} // namespace
+
+TScopedResolutions::TScopedResolutions()
+{
+    if (!resolutions) {
+        resolutions = &resolved_;
+        installed_ = true;
+    }
+}
+
+TScopedResolutions::~TScopedResolutions()
+{
+    if (installed_)
+        resolutions = nullptr;
+}
+
+std::string FoldName(std::string hostName)
+{
+    for (char& c : hostName)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return hostName;
+}
+
+bool TNameIndex::Read(const THostPath& folder)
+{
+    const auto names = hostfile::ListFolder(folder);
+    if (!names)
+        return false;
+    for (const std::string& name : *names)
+        Add(name);
+    return true;
+}
+
+bool TNameIndex::Add(const std::string& name)
+{
+    if (!names_.insert(name).second)
+        return false;
+    auto [it, added] = byFold_.try_emplace(FoldName(name), name);
+    if (!added && name < it->second)
+        it->second = name;
+    return true;
+}
+
+std::optional<std::string> TNameIndex::Find(const std::string& name) const
+{
+    if (names_.count(name))
+        return name;
+    const auto it = byFold_.find(FoldName(name));
+    if (it == byFold_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+// ---------------------------------------------------------------------------
+
+std::optional<THostPath> TPathResolver::Whole(const AnsiString& windowsPath)
+{
+    auto find = [this](const THostPath& folder, const std::string& name) { return FindIgnoringCase(folder, name); };
+    return Remembered(windowsPath, [&] { return WholePath(windowsPath, find); });
 }
 
 std::optional<std::string> TPathResolver::FindIgnoringCase(const THostPath& folder, const std::string& name)
@@ -248,6 +291,13 @@ std::optional<TResolved> TPathResolver::Resolve(const AnsiString& windowsPath)
     TFolder& folder = FolderOf(windowsPath.substr(0, i + 1));
     if (!folder.host)
         return std::nullopt;
+    // A name spelled as it stands takes one look; a folder's names are read
+    // once its first name is not there as spelled, and serve from then on.
+    if (!names_.count(*folder.host)) {
+        THostPath exact = folder.host->Join(*utf8Name);
+        if (Exists(exact))
+            return TResolved {std::move(exact), true};
+    }
     const auto found = Names(*folder.host).Find(*utf8Name);
     return TResolved {folder.host->Join(found.value_or(*utf8Name)), found.has_value()};
 }
@@ -294,15 +344,24 @@ void TPathResolver::Added(const THostPath& made)
         THostPath folder = path.Folder();
         if (folder == path || folder.Text() == ".")
             return;
-        if (const auto it = names_.find(folder); it != names_.end())
-            it->second.Add(path.Name());
+        // A folder that knew the name already stood as it was read, and so
+        // did every folder above it.
+        if (const auto it = names_.find(folder); it != names_.end() && !it->second.Add(path.Name()))
+            return;
         path = std::move(folder);
     }
 }
 
 std::optional<THostPath> HostPathOf(const AnsiString& windowsPath)
 {
-    return TPathResolver().Whole(windowsPath);
+    // Nothing is kept: each folder whose names are needed is read afresh.
+    auto find = [](const THostPath& folder, const std::string& name) -> std::optional<std::string> {
+        TNameIndex names;
+        if (!IsFolder(folder) || !names.Read(folder))
+            return std::nullopt;
+        return names.Find(name);
+    };
+    return Remembered(windowsPath, [&] { return WholePath(windowsPath, find); });
 }
 
 } // namespace winpath

@@ -7,10 +7,12 @@
 //
 // A resolver keeps what it learns of folders for its lifetime: which folder
 // a Windows folder text names and what names each holds. One serves one
-// operation (a plan, its check, a copy, a delete), so that thousands of
-// files of one folder cost one look at it; a change that another program
-// makes meanwhile to a folder it has read is not seen, and the operation
-// tells it of its own (Added).
+// operation (a plan, its check, a copy, a delete): a name that stands as
+// spelled costs one look, and the names of a folder are read once, when one
+// of its names is first not there as spelled, so that thousands of files
+// still to be made in one folder cost one look at it. A change that another
+// program makes meanwhile to a folder it has read is not seen, and the
+// operation tells it of its own (Added).
 
 #include "host/HostPath.h"
 #include "platform/AnsiString.h"
@@ -36,7 +38,8 @@ class TNameIndex {
 public:
     // Reads a folder's names; false when it cannot be read.
     bool Read(const THostPath& folder);
-    void Add(const std::string& name);
+    // False when the index held the name already.
+    bool Add(const std::string& name);
     std::optional<std::string> Find(const std::string& name) const;
 
 private:
@@ -90,7 +93,29 @@ private:
     std::unordered_map<THostPath, TNameIndex> names_;       // by host folder, read once
 };
 
-// A Windows path resolved on its own, as the file system stands now.
+// A Windows path resolved on its own, as the file system stands now (or as
+// it stood when the path was first resolved, while TScopedResolutions lives).
 std::optional<THostPath> HostPathOf(const AnsiString& windowsPath);
+
+// While one lives on this thread, a Windows path with a drive resolves
+// once: a whole path resolved again (HostPathOf, and a resolver's whole
+// paths and folders) gives what it gave the first time. For a run that
+// holds its target folder and looks at the same few thousand paths a few
+// times each (plan, check, copy, registration, trash). What a path
+// resolves to changes only when the drives change, or when an entry that
+// matches a part of it without regard to case comes, goes or is renamed;
+// the run makes each file and folder it writes as its path resolves.
+// Scopes inside one share the outer one's resolutions.
+class TScopedResolutions {
+public:
+    TScopedResolutions();
+    ~TScopedResolutions();
+    TScopedResolutions(const TScopedResolutions&) = delete;
+    TScopedResolutions& operator=(const TScopedResolutions&) = delete;
+
+private:
+    std::unordered_map<AnsiString, std::optional<THostPath>> resolved_;
+    bool installed_ = false;
+};
 
 } // namespace winpath

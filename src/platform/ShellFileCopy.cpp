@@ -86,7 +86,7 @@ class TCopy {
 public:
     TCopy(TRun& run, TPathResolver& names) : run_(run), names_(names), yesToAll_(run.Has(FOF_NOCONFIRMATION)) {}
 
-    TStep CopyOne(const TCopyItem& item);
+    TStep CopyOne(const TCopyItem& item, const hostfile::TCopyProgress& pieces);
     // The host paths of the copies made so far.
     const std::vector<THostPath>& CopiedTo() const { return copiedTo_; }
 
@@ -155,7 +155,7 @@ bool TCopy::EnsureFolder(const AnsiString& targetWindows, const THostPath& folde
     return true;
 }
 
-TStep TCopy::CopyOne(const TCopyItem& item)
+TStep TCopy::CopyOne(const TCopyItem& item, const hostfile::TCopyProgress& pieces)
 {
     AnsiString target = item.targetWindows;
     // Looked up again: an earlier file of this operation may have taken the
@@ -234,7 +234,7 @@ TStep TCopy::CopyOne(const TCopyItem& item)
             targetHost = std::move(*final);
         }
         const hostfile::TStatus copied =
-            hostfile::CopyHostFile(item.sourceHost, targetHost, replace, &item.sourceStatus);
+            hostfile::CopyHostFile(item.sourceHost, targetHost, replace, &item.sourceStatus, pieces);
         if (copied) {
             // The source matched its status from before its copy to after it.
             NoteCopied(item.sourceStatus.identity);
@@ -326,14 +326,20 @@ void RunCopy(const SHFILEOPSTRUCTA& op, TRun& run)
     if (items.empty())
         return;
 
-    TProgress progress(run, op.lpszProgressTitle, items.size());
+    std::uint64_t bytes = 0;
+    for (const TCopyItem& item : items)
+        bytes += item.sourceStatus.Size();
+    TProgress progress(run, op.lpszProgressTitle, items.size(), bytes);
     TCopy copy(run, names);
+    const hostfile::TCopyProgress pieces = progress.Pieces();
     for (const TCopyItem& item : items) {
-        if (!progress.Step(item.sourceWindows)) {
+        // Stopped between two files: what was copied stays, and is flushed
+        // below like any copy.
+        if (!progress.Step(item.sourceWindows, item.sourceStatus.Size())) {
             run.aborted = true;
-            return;
+            break;
         }
-        if (copy.CopyOne(item) == TStep::Stop)
+        if (copy.CopyOne(item, pieces) == TStep::Stop)
             break;
     }
     // Whatever was copied is on the disk before the operation says so: a

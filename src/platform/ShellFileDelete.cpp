@@ -10,7 +10,7 @@
 #include "host/Trash.h"
 #include "platform/CopyRecord.h"
 #include "platform/PathResolver.h"
-#include "platform/WinPath.h"
+#include "platform/WineDrives.h"
 
 #include <vector>
 

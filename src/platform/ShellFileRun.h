@@ -3,11 +3,14 @@
 // with its flags and its owner, the progress display, and the words of
 // their messages. Not for use outside the operation.
 
+#include "host/HostCopy.h"
 #include "platform/AnsiString.h"
 #include "platform/Dialogs.h"
-#include "platform/ShellFileOperation.h"
+#include "platform/OperationProgress.h"
+#include "platform/ShellFileTypes.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace shellop {
 
@@ -31,20 +34,25 @@ private:
 };
 
 // The progress display: none under FOF_SILENT, the title alone under
-// FOF_SIMPLEPROGRESS, otherwise one that names each file.
+// FOF_SIMPLEPROGRESS, otherwise one that names each file. The caller's own
+// display, when one is installed, hears of every file whatever the flags.
 class TProgress {
 public:
-    TProgress(const TRun& run, const char* title, std::size_t total);
+    TProgress(const TRun& run, const char* title, std::size_t total, std::uint64_t bytes = 0);
     ~TProgress();
     TProgress(const TProgress&) = delete;
     TProgress& operator=(const TProgress&) = delete;
 
     // False when the user cancelled.
-    bool Step(const AnsiString& file);
+    bool Step(const AnsiString& file, std::uint64_t bytes = 0);
+
+    // What the current file's copy tells of its pieces.
+    hostfile::TCopyProgress Pieces() const;
 
 private:
     bool shown_;
     bool simple_;
+    IOperationProgress* caller_;
 };
 
 AnsiString Quoted(const AnsiString& path);

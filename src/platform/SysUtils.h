@@ -2,10 +2,10 @@
 // Runtime routines: path texts, file tests, date-times and their text forms.
 
 #include "host/HostStatus.h"
+#include "host/Scoped.h"
 #include "platform/AnsiString.h"
 #include "platform/DateTime.h"
 #include "platform/PathResolver.h"
-#include "platform/Scoped.h"
 
 #include <cstdint>
 #include <ctime>

@@ -3,7 +3,7 @@
 #include "host/HostAccount.h"
 
 // What both hosts share; the drives and the users' folders are the host's
-// own (WinPathWine.cpp, WinPathWindows.cpp).
+// own (WineDrives.cpp and WinPathWine.cpp, WinPathWindows.cpp).
 
 namespace winpath {
 

@@ -1,5 +1,5 @@
-// Windows paths on a POSIX host: the drives of a Wine prefix, and the
-// users' folders of its drive C:.
+// Windows paths on a POSIX host: the users' folders of a Wine prefix's
+// drive C: (its drives are WineDrives.cpp's).
 #include "platform/WinPath.h"
 
 #include "host/HostAccount.h"
@@ -12,32 +12,6 @@
 namespace winpath {
 
 namespace {
-
-struct TDriveCache {
-    THostPath prefix;
-    bool haveDevices = false;
-    hostfile::TFileIdentity devices;
-    bool valid = false;
-    TDriveTable table;
-};
-
-TDriveTable LoadDrives(const THostPath& devices, bool haveDevices)
-{
-    TDriveTable table;
-    if (!haveDevices) {
-        table.roots['z' - 'a'] = THostPath("/");
-        return table;
-    }
-    for (char letter = 'a'; letter <= 'z'; ++letter) {
-        const THostPath link = devices.Join(std::string(1, letter) + ":");
-        const auto status = hostfile::StatusOf(link);
-        if (!status || status->kind != hostfile::TFileKind::Folder)
-            continue;
-        if (auto root = hostfile::RealPath(link))
-            table.roots[static_cast<std::size_t>(letter - 'a')] = std::move(*root);
-    }
-    return table;
-}
 
 // Where Wine keeps a user's application data on drive C:.
 AnsiString UserAppDataFolder(const AnsiString& user)
@@ -52,86 +26,6 @@ bool IsHostFolder(const THostPath& path)
 }
 
 } // namespace
-
-THostPath WinePrefix()
-{
-    if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix)
-        return THostPath(prefix);
-    return THostPath(hostfile::HomeFolder().Text() + "/.wine");
-}
-
-const TDriveTable& Drives()
-{
-    static TDriveCache cache;
-    const THostPath prefix = WinePrefix();
-    const THostPath devices(prefix.Text() + "/dosdevices");
-    const auto status = hostfile::StatusOf(devices);
-    const bool haveDevices = status && status->kind == hostfile::TFileKind::Folder;
-    // A drive link added or removed changes the folder.
-    const hostfile::TFileIdentity seen = haveDevices ? status->identity : hostfile::TFileIdentity();
-    const bool unchanged = cache.valid && cache.prefix == prefix && cache.haveDevices == haveDevices &&
-                           cache.devices == seen;
-    if (!unchanged) {
-        cache.prefix = prefix;
-        cache.haveDevices = haveDevices;
-        cache.devices = seen;
-        cache.table = LoadDrives(devices, haveDevices);
-        cache.valid = true;
-    }
-    return cache.table;
-}
-
-std::optional<AnsiString> ToWindowsPath(const THostPath& hostPath)
-{
-    if (hostPath.Empty())
-        return std::nullopt;
-    THostPath absolute = hostPath;
-    if (hostPath.Text()[0] != '/') {
-        const auto current = hostfile::CurrentFolder();
-        absolute = (current ? *current : THostPath("/")).Join(hostPath.Text());
-    }
-
-    // Follow links as the drive roots do; a name still to be created is
-    // placed in its (resolved) folder.
-    std::string resolved;
-    if (auto real = hostfile::RealPath(absolute)) {
-        resolved = real->Text();
-    } else {
-        auto realFolder = hostfile::RealPath(absolute.Folder());
-        resolved = realFolder ? realFolder->Join(absolute.Name()).Text() : absolute.Text();
-    }
-
-    const TDriveTable& drives = Drives();
-    int bestDrive = -1;
-    std::size_t bestLength = 0;
-    for (int i = 0; i < 26; ++i) {
-        const auto& root = drives.roots[static_cast<std::size_t>(i)];
-        if (!root)
-            continue;
-        const std::string& text = root->Text();
-        const bool isPrefix =
-            root->IsRoot() || (resolved.compare(0, text.size(), text) == 0 &&
-                               (resolved.size() == text.size() || resolved[text.size()] == '/'));
-        const std::size_t length = root->IsRoot() ? 0 : text.size();
-        if (isPrefix && (bestDrive < 0 || length > bestLength)) {
-            bestDrive = i;
-            bestLength = length;
-        }
-    }
-    if (bestDrive < 0)
-        return std::nullopt;
-
-    std::string rest = resolved.substr(bestLength);
-    for (char& c : rest)
-        if (c == '/')
-            c = '\\';
-    if (rest.empty() || rest[0] != '\\')
-        rest.insert(rest.begin(), '\\');
-    auto ansi = Utf8ToAnsi(rest);
-    if (!ansi)
-        return std::nullopt;
-    return std::string(1, static_cast<char>('A' + bestDrive)) + ":" + *ansi;
-}
 
 AnsiString AppDataFolder()
 {

@@ -125,12 +125,18 @@ class TIniView;
 void ReadProjectSections(const TIniView& file, TZProjectSection& project, TZExecuteSection& execute);
 void ApplyMomentOfReading(TZProjectSection& project);
 
+// The dates that the first step left to the moment of reading, one bit
+// each, for a reader that gives them the same moment again and again.
+std::uint8_t DatesOfTheMomentOfReading(const TZProjectSection& project);
+void SetDatesOfTheMomentOfReading(TZProjectSection& project, std::uint8_t dates, TDateTime moment);
+
 // Writes the "Project" section of one project in its save order; "Version"
 // is always 1 and a PreviousExecuted of exactly 0 becomes the moment of
 // saving. "ExecuteOption" and ExtraText are left alone.
 void WriteProjectSection(const AnsiString& fileName, const TZProjectSection& project);
 
 #include "platform/Classes.h"
+#include "platform/Scoped.h"
 
 // An entry of a "Lists" section: the project file's path and its list flag.
 struct TZListEntry {
@@ -154,6 +160,10 @@ using TZItems = std::vector<TZItem>;
 class TZPelmorProjectManager : public TObject {
 public:
     explicit TZPelmorProjectManager(const AnsiString& listFileName);
+    TZPelmorProjectManager(const TZPelmorProjectManager& other);
+    TZPelmorProjectManager& operator=(const TZPelmorProjectManager& other);
+    ~TZPelmorProjectManager() override;
+
     bool LoadProjects();
     void SaveProject(TZProjectSection section);
     void PrepareList(const AnsiString& entry);
@@ -166,19 +176,70 @@ public:
     TNotifyEvent OnProjectsLoaded;
     void* Tag = nullptr;   // free for the owner's use; the manager never touches it
 
+    // The caller holds the list's folder from now on, for as long as the
+    // manager lives, as a migration holds it (TTargetFolderLock): nobody else
+    // writes the list or the project files it names meanwhile. A save or an
+    // addition then reloads from what the manager read and wrote itself,
+    // reading again only the files it wrote, so registering N projects costs
+    // N steps, not N reloads of N projects; the arrays, the files and the
+    // hooks are what they would be otherwise. LoadProjects and PrepareList
+    // still read everything. One look at the list at each step finds it
+    // changed all the same, and a full reload follows. An element of the
+    // arrays that the caller changes stays changed until its file is read
+    // again.
+    void SetListHeld(bool held);
+    // With a held list, from BeginUpdate to EndUpdate the list's changes
+    // are kept in memory and EndUpdate writes them in one new list file, so
+    // a run registers N projects with one write of the list instead of N.
+    // Until then the file keeps what it held (a program that dies leaves it
+    // so); each step still refuses, with the list's write error, what the
+    // file could not take, and a step that raises writes what the steps
+    // before it changed. Without a held list both do nothing.
+    void BeginUpdate();
+    void EndUpdate();
+
 private:
-    // What the last load read from each project file: a file whose kept
-    // parse has not changed since is not read again.
-    struct TReadProject;
-    std::shared_ptr<std::unordered_map<AnsiString, TReadProject>> FReadProjects;
+    struct TState;
+    struct TStep;
+
+    void WriteListEntry(const AnsiString& key, const AnsiString& value);
+    // After an error inside a step: what the steps changed goes to the
+    // file, and the next step reads everything again.
+    void Failed();
+    void EndDeferring();
+    void Wrote(const AnsiString& file);
+    bool LoadList(const TIniView& list);
+    bool Reload();
+    bool ReloadHeld();
+    void SettleAddedName(const AnsiString& path);
+    // name, or the one the user chose instead when another listed project
+    // bears it already.
+    AnsiString SettleNameClash(AnsiString name, const AnsiString& filePath) const;
+
+    std::unique_ptr<TState> FState;
 };
+
+namespace store_testing {
+// Every manager, while this lives, reloads the list and every project after
+// each step, and writes through the settings files one entry at a time, as
+// though it never held the list: what a held list must give the same.
+class TScopedFullReload {
+public:
+    TScopedFullReload();
+
+private:
+    TScopedOverride<bool> override_;
+};
+// How many loads read the whole list and every project, since the start.
+std::size_t FullLoads();
+} // namespace store_testing
 
 // The marker of a listed project whose file does not exist.
 inline constexpr const char* NotFoundMarker = "Not Found";
 
 // Whether two projects of a list clash: one name, byte for byte (letter
-// case counts), borne by two different entries. Saving a project settles a
-// clash by asking for another name until none is left.
+// case counts), borne by two different entries. Saving a project, and
+// adding one, settles a clash by asking for another name until none is left.
 inline bool ProjectNamesClash(const AnsiString& name, const AnsiString& filePath, const AnsiString& otherName,
                               const AnsiString& otherFilePath)
 {

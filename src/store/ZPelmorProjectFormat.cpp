@@ -3,6 +3,8 @@
 #include "platform/IniFile.h"
 
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <cstdio>
 #include <limits>
 
@@ -62,11 +64,35 @@ void ReadProjectFile(const AnsiString& fileName, TZProjectSection& project, TZEx
     ApplyMomentOfReading(project);
 }
 
+namespace {
+
+// The dates whose default is the moment of reading.
+constexpr TDateTime TZProjectSection::*kReadingDates[] = {
+    &TZProjectSection::FirstCreatedDate, &TZProjectSection::UpdateDate, &TZProjectSection::LastExecutedDate};
+
+} // namespace
+
 void ApplyMomentOfReading(TZProjectSection& p)
 {
-    for (TDateTime* date : {&p.FirstCreatedDate, &p.UpdateDate, &p.LastExecutedDate})
-        if (std::isnan(*date))
-            *date = Now();
+    for (TDateTime TZProjectSection::*date : kReadingDates)
+        if (std::isnan(p.*date))
+            p.*date = Now();
+}
+
+std::uint8_t DatesOfTheMomentOfReading(const TZProjectSection& p)
+{
+    std::uint8_t dates = 0;
+    for (std::size_t i = 0; i < std::size(kReadingDates); ++i)
+        if (std::isnan(p.*kReadingDates[i]))
+            dates |= static_cast<std::uint8_t>(1u << i);
+    return dates;
+}
+
+void SetDatesOfTheMomentOfReading(TZProjectSection& p, std::uint8_t dates, TDateTime moment)
+{
+    for (std::size_t i = 0; i < std::size(kReadingDates); ++i)
+        if (dates & (1u << i))
+            p.*kReadingDates[i] = moment;
 }
 
 void ReadProjectSections(const TIniView& ini, TZProjectSection& p, TZExecuteSection& e)
@@ -115,7 +141,10 @@ void ReadProjectSections(const TIniView& ini, TZProjectSection& p, TZExecuteSect
 
 void WriteProjectSection(const AnsiString& fileName, const TZProjectSection& p)
 {
-    TIniFile ini(fileName);
+    // One new file for the whole section: the same bytes as seventeen
+    // writes one after another, and never a section half written.
+    THeldIniFile ini(fileName);
+    ini.Defer();
     const char* s = ProjectSection;
     ini.WriteString(s, NameKey, p.Name);
     ini.WriteInteger(s, VersionKey, 1);
@@ -134,4 +163,5 @@ void WriteProjectSection(const AnsiString& fileName, const TZProjectSection& p)
     ini.WriteString(s, HistoryDestinationSerialKey, p.HistoryDestinationSerial);
     ini.WriteInteger(s, ErrorRangeKey, p.ErrorRange);
     ini.WriteInteger(s, DelayDeleteKey, p.DelayDelete);
+    ini.Commit();
 }

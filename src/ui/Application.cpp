@@ -3,6 +3,8 @@
 #include "platform/Dialogs.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace {
 
@@ -50,6 +52,21 @@ void Terminate()
 void InitResources()
 {
     Q_INIT_RESOURCE(pelmor);
+}
+
+bool InstallJapaneseQtTexts()
+{
+    static QTranslator* installed = nullptr;
+    if (installed)
+        return true;
+    auto* texts = new QTranslator(QCoreApplication::instance());
+    if (!texts->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete texts;
+        return false;
+    }
+    QCoreApplication::installTranslator(texts);
+    installed = texts;
+    return true;
 }
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}

@@ -44,6 +44,11 @@ void Terminate();
 // Registers the icon and other resources built into the widget library.
 void InitResources();
 
+// Qt's own texts (the file dialog's words, its buttons and menus) in
+// Japanese, whatever the desktop's language, where Qt's translations are
+// installed. False when they are not.
+bool InstallJapaneseQtTexts();
+
 class TApplication : public QApplication {
     Q_OBJECT
 public:

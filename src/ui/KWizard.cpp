@@ -151,8 +151,6 @@ TKWizard::TKWizard(QWidget* AOwner)
 {
     FLine->setFrameShape(QFrame::HLine);
     FLine->setFrameShadow(QFrame::Sunken);
-    // Next is the default button: drawn as such, and Enter reaches it.
-    FButtonNext->setDefault(true);
 
     connect(FButtonBack, &TButton::clicked, this, [this] { BackButtonClick(); });
     connect(FButtonNext, &TButton::clicked, this, [this] { NextButtonClick(); });
@@ -274,6 +272,9 @@ void TKWizard::UpdateButtons()
     FButtonBack->setEnabled(page && page != FirstEnabledPage());
     FButtonNext->setVisible(!last);
     FButtonFinish->setVisible(last);
+    // The default button is the one in Next's place: Finish on the last page.
+    FButtonNext->setDefault(!last);
+    FButtonFinish->setDefault(last);
     FButtonCancel->setVisible(true);
     FButtonStart->setVisible(false);
     FButtonLast->setVisible(false);
@@ -321,7 +322,7 @@ void TKWizard::keyPressEvent(QKeyEvent* event)
     TButton* target = nullptr;
     if (mods == Qt::NoModifier) {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            target = FButtonNext;
+            target = FButtonFinish->isDefault() ? FButtonFinish : FButtonNext;
         else if (event->key() == Qt::Key_Escape)
             target = FButtonCancel;
     }

@@ -11,7 +11,9 @@
 // - Back goes to the previous enabled page and raises no event.
 // - Finish and Cancel only raise their events; the wizard neither closes nor
 //   changes pages on them.
-// - Enter presses the focused push button, or else Next; Esc presses Cancel.
+// - Enter presses the focused push button, or else the default button: Next,
+//   or Finish on the last page, where it stands in Next's place. Esc
+//   presses Cancel.
 //
 // Not QWizard: QWizard lays out its own buttons, closes itself on Finish and
 // changes pages before its hook runs.

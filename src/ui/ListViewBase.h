@@ -168,7 +168,8 @@ private:
     TListView* FOwner;
 };
 
-// A column header. With AutoSize the columns share the list's width.
+// A column header. With AutoSize the columns share the list's width; the
+// user may change any column's width by dragging its header's edge.
 class TListColumn {
 public:
     int Index() const { return FIndex; }
@@ -228,8 +229,14 @@ public:
     TListItem* ItemFocused() const;
     void SetItemFocused(TListItem* Item);
 
-    // The row highlighted as the target of the drag over this list.
+    // The row under a drag over this list, shown as DropMarkFor says.
     TListItem* DropTarget() const;
+
+    // How the drag's target row is shown: highlighted (the drop goes onto
+    // it), by a line along its top or bottom edge (a row will land there),
+    // or not at all (the drop would change nothing).
+    enum class TDropMark { Row, Above, Below, None };
+    virtual TDropMark DropMarkFor(const TListItem* Target) const;
 
     TListItem* GetItemAt(int X, int Y) const;
     void HitTest(TLVHitTestInfo& Info) const;
@@ -265,6 +272,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
 
@@ -272,6 +280,10 @@ private:
     friend class TListItems;
     friend class TListColumn;
     enum class TDragPhase { None, Waiting, Moving };
+
+    // Sizes the auto-sized columns for the row area's width, each keeping
+    // its part of OldWidth (0: shared out evenly).
+    void FitColumns(int OldWidth);
 
     void Press(QMouseEvent* event, bool isDouble);
     void ForwardPress(QMouseEvent* event, bool isDouble);
@@ -287,6 +299,7 @@ private:
 
     TListItems FItems {this};
     TListColumns FColumns {this};
+    bool FColumnsFitted = false;
     bool FCheckboxes = false;
     QPersistentModelIndex FDropTarget;
 

@@ -3,10 +3,13 @@
 #include "migration/MigrationPlan.h"
 #include "migration/MigrationRun.h"
 #include "platform/WinPath.h"
+#include "ui/Accessibility.h"
+#include "ui/Anchors.h"
 #include "ui/Application.h"
 #include "ui/KWizard.h"
 #include "ui/LabeledEdit.h"
 #include "ui/PathElision.h"
+#include "ui/ProgressPanel.h"
 #include "ui/QtAnsi.h"
 #include "ui/StdCtrls.h"
 #include "ui/ZDnDListView.h"
@@ -148,11 +151,14 @@ QFont UiFont()
 
 TfrmMain::TfrmMain(QWidget* AOwner)
     : QWidget(AOwner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                          Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       floOpe(std::make_unique<TFileOperation>())
 {
     setWindowTitle(UiText(kTitle));
-    setFixedSize(ClientWidth, ClientHeight);
+    // The window may be made larger, for long paths and long lists; never
+    // smaller than the layout.
+    resize(ClientWidth, ClientHeight);
+    setMinimumSize(ClientWidth, ClientHeight);
     setFont(UiFont());
 
     KWizard1 = new TKWizard(this);
@@ -168,13 +174,14 @@ TfrmMain::TfrmMain(QWidget* AOwner)
     CreatePage2();
     CreatePage3();
 
-    // Tab order: the page's controls, then the buttons.
+    // Tab order: the page's controls, then the buttons. "..." follows the
+    // field it fills, as it stands beside it.
     QWidget* order[] = {Memo1,
                         edtOriginFile,
+                        Button1,
                         chkChangeLocation,
                         edtTarget,
                         CheckBox2,
-                        Button1,
                         ZDnDListView1,
                         KWizard1->ButtonBack(),
                         KWizard1->ButtonNext(),
@@ -202,6 +209,15 @@ TfrmMain::TfrmMain(QWidget* AOwner)
         connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
             CommitData(manager);
         });
+
+    // For assistive technology: the window is a dialog, and its controls
+    // are named for what they are, without accelerator marks.
+    SetAccessibleRole(this, QAccessible::Dialog);
+    Button1->setAccessibleName(UiText("参照"));
+    Button1->setAccessibleDescription(UiText("移行元プロジェクトリストファイルを選びます"));
+    Memo1->setAccessibleName(UiText("注意点"));
+    Memo1->setAccessibleDescription(Label1->text());
+    NameControlsByCaption(this);
 
     KWizard1->Loaded();
     SetApplicationHandle(Handle());
@@ -239,6 +255,7 @@ void TfrmMain::CreatePage1()
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setFocusPolicy(Qt::StrongFocus);
+    SetAnchors(Memo1, akLeft | akTop | akRight | akBottom);
 }
 
 void TfrmMain::CreatePage2()
@@ -301,12 +318,113 @@ void TfrmMain::CreatePage3()
     // Both columns hold paths, each in half the list's width: cut in the
     // middle, they keep the drive and the file name in sight.
     ZDnDListView1->setItemDelegate(new TPathItemDelegate(ZDnDListView1));
+    SetAnchors(ZDnDListView1, akLeft | akTop | akRight | akBottom);
     ZDnDListView1->SetTimerInterval(150);
     ZDnDListView1->SetAcceptDnD(true);
     ZDnDListView1->SetDnDThreshold(0);
 
     Label5 = MakeLabel(KWizardInteriorPage3,
                        "作業が完了しましたら，[完了] をクリックして下さい。移行作業を開始します。", 32, 296);
+    SetAnchors(Label5, akLeft | akBottom);
+
+    pnlProgress = new TProgressPanel(KWizardInteriorPage3);
+    pnlProgress->setGeometry(32, 289, 465, 30);
+    pnlProgress->hide();
+    SetAnchors(pnlProgress, akLeft | akRight | akBottom);
+}
+
+// ---------------------------------------------------------------- the run
+
+// What the window shows of the running migration; each showing also lets
+// the window take the input that waits, Cancel among it.
+class TfrmMain::TRunView final : public IMigrationProgressView {
+public:
+    explicit TRunView(TfrmMain& Form) : FForm(Form) {}
+    void Show(const TMigrationProgressState& State) override { FForm.ShowRunProgress(State); }
+
+private:
+    TfrmMain& FForm;
+};
+
+// The window while Finish runs the migration on its thread: nothing that
+// would start another run or change the plan under this one can be used,
+// and however the run ends, the window is given back as it was.
+class TfrmMain::TRunScope {
+public:
+    TRunScope(TfrmMain& Form, TMigrationProgress& Progress, const bool& Ended)
+        : FForm(Form),
+          FEnded(Ended),
+          FBack(Form.KWizard1->ButtonBack()->isEnabled()),
+          FFinish(Form.KWizard1->ButtonFinish()->isEnabled()),
+          FCancel(Form.KWizard1->ButtonCancel()->isEnabled()),
+          FAcceptDnD(Form.ZDnDListView1->AcceptDnD())
+    {
+        FForm.FRun = &Progress;
+        FForm.FRunShown = false;
+        FForm.FCloseAfterRun = false;
+    }
+    ~TRunScope()
+    {
+        TfrmMain& f = FForm;
+        f.FRun = nullptr;
+        if (f.FRunShown) {
+            f.FRunShown = false;
+            f.pnlProgress->hide();
+            f.Label5->show();
+            f.ZDnDListView1->unsetCursor();
+            f.ZDnDListView1->SetAcceptDnD(FAcceptDnD);
+            f.KWizard1->ButtonBack()->setEnabled(FBack);
+            f.KWizard1->ButtonFinish()->setEnabled(FFinish);
+            f.KWizard1->ButtonCancel()->setEnabled(FCancel);
+        }
+        // Asked to close while the run could not stop, and the run did not
+        // end the program: the close question comes now, after whatever the
+        // run had to show.
+        if (f.FCloseAfterRun && !FEnded)
+            QMetaObject::invokeMethod(&f, [form = &f] { form->close(); }, Qt::QueuedConnection);
+        f.FCloseAfterRun = false;
+    }
+    TRunScope(const TRunScope&) = delete;
+    TRunScope& operator=(const TRunScope&) = delete;
+
+private:
+    TfrmMain& FForm;
+    const bool& FEnded;
+    bool FBack;
+    bool FFinish;
+    bool FCancel;
+    bool FAcceptDnD;
+};
+
+void TfrmMain::ShowRunProgress(const TMigrationProgressState& State)
+{
+    if (!FRunShown) {
+        FRunShown = true;
+        KWizard1->ButtonBack()->setEnabled(false);
+        KWizard1->ButtonFinish()->setEnabled(false);
+        ZDnDListView1->SetAcceptDnD(false);
+        ZDnDListView1->setCursor(Qt::BusyCursor);
+        Label5->hide();
+        pnlProgress->show();
+    }
+    // From the registration on the run goes to its end; Cancel waits.
+    KWizard1->ButtonCancel()->setEnabled(State.step <= TMigrationStep::Copying && !State.stopping);
+    pnlProgress->Show(State);
+}
+
+void TfrmMain::CloseDuringRun()
+{
+    if (!FRun->Stoppable()) {
+        FCloseAfterRun = true;
+        return;
+    }
+    bool CanClose = FEndSessionAgreed;
+    if (!CanClose && !Guarded([&] { FormCloseQuery(this, CanClose); }))
+        CanClose = false;
+    // The copy is held below this question; it stops after the file it was
+    // copying, and the run takes its copies back before the program ends.
+    if (CanClose)
+        FRun->RequestStop();
 }
 
 // ---------------------------------------------------------------- handlers
@@ -323,8 +441,9 @@ void TfrmMain::KWizard1NextPage(TObject*, TKWizardCustomPage*, TKWizardCustomPag
         // Every time, whatever the field holds: the user's own folder.
         edtTarget->setText(ToQString(DefaultTargetFolder(winpath::AppDataFolder())));
     } else if (ToPage == KWizardInteriorPage3) {
-        const auto reading = ReadMigrationPlan(EditText(edtOriginFile, "移行元プロジェクトリストファイル"),
-                                               EditText(edtTarget, "ユーザ固有移行先フォルダ"));
+        const AnsiString origin = EditText(edtOriginFile, "移行元プロジェクトリストファイル");
+        const AnsiString targetFolder = EditText(edtTarget, "ユーザ固有移行先フォルダ");
+        const auto reading = ReadMigrationPlan(origin, targetFolder);
         if (!reading) {
             Dialogs().MessageBox(Handle(),
                                  Ansi("プロジェクトリスト設定ファイルが見つかりません\r\n設定を確認して下さい"),
@@ -336,14 +455,20 @@ void TfrmMain::KWizard1NextPage(TObject*, TKWizardCustomPage*, TKWizardCustomPag
         // this tool can migrate before seeing the plan.
         if (const auto unread = UnreadProjectsMessage(*reading))
             Dialogs().MessageBox(Handle(), *unread, UnreadProjectsCaption(), MB_OK | MB_ICONINFORMATION);
-        // A fresh plan in the origin list's order; an order set on an
-        // earlier visit is gone.
+        // Back and Next with the same list, the same folder and a plan of
+        // the same rows: the order the user set stays. Anything else gives
+        // a fresh plan in the origin list's order.
+        const bool unchanged = FShownRows && FShownRows->origin == origin && FShownRows->target == targetFolder &&
+                               SameRows(DisplayedRows(), reading->plan);
         TListItems& items = ZDnDListView1->Items();
-        items.Clear();
-        for (const MigrationRow& row : reading->plan) {
-            TListItem* item = items.Add();
-            item->SetCaption(row.origin);
-            item->SubItems().Add(row.target);
+        if (!unchanged) {
+            items.Clear();
+            for (const MigrationRow& row : reading->plan) {
+                TListItem* item = items.Add();
+                item->SetCaption(row.origin);
+                item->SubItems().Add(row.target);
+            }
+            FShownRows = TShownRows {origin, targetFolder};
         }
         // The list shows its first rows, whatever an earlier visit scrolled
         // to, with the first row selected and focused, so that Alt+Up and
@@ -356,20 +481,42 @@ void TfrmMain::KWizard1NextPage(TObject*, TKWizardCustomPage*, TKWizardCustomPag
     }
 }
 
-void TfrmMain::KWizard1FinishButtonClick(TObject*)
+MigrationPlan TfrmMain::DisplayedRows() const
 {
-    TMigrationRequest request;
+    MigrationPlan rows;
     const TListItems& items = ZDnDListView1->Items();
     for (int i = 0; i < items.Count(); ++i) {
         const TListItem* item = items[i];
-        request.rows.push_back({item->Caption(), item->SubItems().Count() > 0 ? item->SubItems()[0] : AnsiString()});
+        rows.push_back({item->Caption(), item->SubItems().Count() > 0 ? item->SubItems()[0] : AnsiString()});
     }
+    return rows;
+}
+
+void TfrmMain::KWizard1FinishButtonClick(TObject*)
+{
+    if (FRun)
+        return;   // one run at a time
+    TMigrationRequest request;
+    request.rows = DisplayedRows();
     request.targetFolder = EditText(edtTarget, "ユーザ固有移行先フォルダ");
     request.deleteOriginals = CheckBox2->isChecked();
     request.floOpe = floOpe.get();
     request.owner = Handle();
-    request.terminate = &Terminate;
-    RunMigration(request);
+    bool ended = false;
+    request.terminate = [&ended] {
+        ended = true;
+        Terminate();
+    };
+    TRunView view(*this);
+    TMigrationProgress progress(view);
+    {
+        const TRunScope running(*this, progress, ended);
+        RunMigration(request, &progress);
+    }
+    // Stopped on the user's yes to the close question: the program ends,
+    // now that the run has taken its copies back.
+    if (progress.StopRequested())
+        Terminate();
 }
 
 void TfrmMain::KWizard1CancelButtonClick(TObject*)
@@ -392,6 +539,12 @@ void TfrmMain::Button1Click(TObject*)
 
 bool TfrmMain::QueryEndSession()
 {
+    // Not in the middle of a run: it stops first (or, past its copy, ends),
+    // and ends the program itself.
+    if (FRun) {
+        CloseDuringRun();
+        return false;
+    }
     bool CanClose = true;
     if (!Guarded([&] { FormCloseQuery(this, CanClose); }))
         CanClose = false;
@@ -416,10 +569,23 @@ void TfrmMain::CommitData(QSessionManager& manager)
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
+    if (FRun) {
+        // The run goes on below this event, on this thread: the window
+        // stays until it has ended.
+        event->ignore();
+        CloseDuringRun();
+        return;
+    }
     bool CanClose = true;
     if (!FEndSessionAgreed && !Guarded([&] { FormCloseQuery(this, CanClose); }))
         CanClose = false;
     event->setAccepted(CanClose);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    KWizard1->setGeometry(rect());
 }
 
 void TfrmMain::showEvent(QShowEvent* event)

@@ -3,6 +3,7 @@
 // the change of settings locations, the origin list file and target folder,
 // and the plan, whose rows the user may reorder before Finish migrates.
 
+#include "migration/MigrationPlan.h"
 #include "migration/NewCtrls.h"
 #include "platform/Classes.h"
 #include "platform/Dialogs.h"
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QSessionManager;
@@ -22,7 +24,10 @@ class TKWizardCustomPage;
 class TKWizardInteriorPage;
 class TLabeledEdit;
 class TMemo;
+class TMigrationProgress;
+class TProgressPanel;
 class TZDnDListView;
+struct TMigrationProgressState;
 
 // The window's font: "MS UI Gothic" at 12 pixels (9 points at 96 pixels per
 // inch), or a Japanese Gothic where that font is not installed.
@@ -60,6 +65,8 @@ public:
     QLabel* Label4;
     TZDnDListView* ZDnDListView1;
     QLabel* Label5;
+    // In Label5's place while Finish runs the migration.
+    TProgressPanel* pnlProgress;
     TOpenDialog opdProjectList;
     std::unique_ptr<TFileOperation> floOpe;
 
@@ -75,16 +82,43 @@ public:
     // the session end the program, which then closes without asking again.
     bool QueryEndSession();
 
+    // Whether Finish is running the migration.
+    bool Migrating() const { return FRun != nullptr; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    class TRunView;
+    class TRunScope;
+    friend class TRunView;
+    friend class TRunScope;
+
+    // The rows of ZDnDListView1, top to bottom.
+    MigrationPlan DisplayedRows() const;
+
     void CreatePage1();
     void CreatePage2();
     void CreatePage3();
     void CommitData(QSessionManager& manager);
 
+    // A close request while the run is under way: a stop during the copy,
+    // or once the run can no longer stop, the close question after its end.
+    void CloseDuringRun();
+    void ShowRunProgress(const TMigrationProgressState& State);
+
+    // The origin list and target folder texts that the rows were read with.
+    struct TShownRows {
+        AnsiString origin;
+        AnsiString target;
+    };
+    std::optional<TShownRows> FShownRows;
+
     bool FEndSessionAgreed = false;
     bool FPlaced = false;
+    TMigrationProgress* FRun = nullptr;   // the running migration's progress
+    bool FRunShown = false;               // its progress is on page 3
+    bool FCloseAfterRun = false;
 };

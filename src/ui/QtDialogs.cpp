@@ -198,20 +198,48 @@ std::optional<QString> HostPath(const AnsiString& windowsPath)
     return QFile::decodeName(QByteArray::fromStdString(host->Text()));
 }
 
-// The file list's dates as a Japanese desktop writes them (2024/03/05 9:07),
-// whatever locale the program was started in; Qt writes them in that one.
-class TJapaneseDates final : public QIdentityProxyModel {
+// The file list's details as a Japanese desktop writes them, whatever
+// locale the program was started in (Qt writes them in that one, and names
+// sizes and types in English even with its Japanese texts loaded): sizes
+// in kilobytes ("12 KB"), types by the file's extension ("PRJ ファイル"),
+// dates as 2024/03/05 9:07.
+class TJapaneseDetails final : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
-    static constexpr int DateColumn = 3;   // the file system model's "date modified"
+    // The file system model's columns.
+    static constexpr int SizeColumn = 1;
+    static constexpr int TypeColumn = 2;
+    static constexpr int DateColumn = 3;
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role == Qt::DisplayRole && index.column() == DateColumn)
-            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel()))
-                return QLocale(QLocale::Japanese, QLocale::Japan)
-                    .toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
-        return QIdentityProxyModel::data(index, role);
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case SizeColumn:
+            return files->isDir(source) ? QString() : SizeText(files->size(source));
+        case TypeColumn:
+            return files->isDir(source) ? UiText("ファイル フォルダー") : TypeText(files->fileInfo(source));
+        case DateColumn:
+            return QLocale(QLocale::Japanese, QLocale::Japan).toString(files->lastModified(source), QLocale::ShortFormat);
+        default:
+            return QIdentityProxyModel::data(index, role);
+        }
+    }
+
+    // Whole kilobytes, rounded up as the desktop's file lists do.
+    static QString SizeText(qint64 bytes)
+    {
+        const qint64 kilobytes = (std::max<qint64>(bytes, 0) + 1023) / 1024;
+        return QLocale(QLocale::Japanese, QLocale::Japan).toString(kilobytes) + QStringLiteral(" KB");
+    }
+
+    static QString TypeText(const QFileInfo& file)
+    {
+        const QString extension = file.suffix();
+        return extension.isEmpty() ? UiText("ファイル") : extension.toUpper() + UiText(" ファイル");
     }
 };
 
@@ -226,7 +254,7 @@ public:
         setOption(QFileDialog::DontUseNativeDialog);
         setOption(QFileDialog::HideNameFilterDetails);
         setAcceptMode(QFileDialog::AcceptOpen);
-        setProxyModel(new TJapaneseDates(this));
+        setProxyModel(new TJapaneseDetails(this));
         setViewMode(QFileDialog::Detail);
         // "treeView" and "fileNameEdit" are the object names of the detail
         // list and the name field in Qt's dialog.

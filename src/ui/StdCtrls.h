@@ -24,11 +24,13 @@ public:
 
 // A multi-line text. Enter is its own, as in any multi-line edit, also while
 // it is read-only: it never falls through to the window's default button.
+// With the focus it shows a focus frame, as an edit field does.
 class TMemo : public QPlainTextEdit, public TObject {
     Q_OBJECT
 public:
     explicit TMemo(QWidget* AParent = nullptr) : QPlainTextEdit(AParent) {}
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 };

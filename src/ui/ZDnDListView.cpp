@@ -115,6 +115,16 @@ void TZDnDListView::DragDrop(QObject* Source, int X, int Y)
         FOnDnDSuccess(this);
 }
 
+TListView::TDropMark TZDnDListView::DropMarkFor(const TListItem* Target) const
+{
+    const TListItem* dragged = Selected();
+    if (!FAcceptDnD || !Target || !dragged || Target == dragged)
+        return TDropMark::None;
+    // The last row asks before or after; after is the answer that a plain
+    // Enter gives.
+    return Target->Index() == Items().Count() - 1 ? TDropMark::Below : TDropMark::Above;
+}
+
 TListItem* TZDnDListView::MoveRow(TListItem* Row, bool Append, int Before)
 {
     // A new row takes the place, with the texts, the image and (when check

@@ -55,6 +55,10 @@ public:
     // the rows, a line down while it is directly below them.
     void AutoScrollTick(TObject* Sender);
 
+    // A dragged row lands just before the row under the pointer, or after
+    // the last row; on itself it stays where it is.
+    TDropMark DropMarkFor(const TListItem* Target) const override;
+
     // The auto-scroll timer, to look at.
     const TTimer& AutoScrollTimer() const { return *FTimer; }
 

@@ -76,17 +76,43 @@ TChildResult RunChild(const TChildRun& run)
 
     TCapture out;
     TCapture err;
+    int pipeFds[2] = {-1, -1};
+    if (run.signalAfter) {
+        if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe failed");
+        ::fcntl(pipeFds[0], F_SETPIPE_SZ, 4096);
+    }
+    const int errFd = run.signalAfter ? pipeFds[1] : err.Fd();
     const pid_t pid = ::fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
         const int devNull = ::open("/dev/null", O_RDONLY);
-        if (devNull < 0 || ::dup2(devNull, 0) < 0 || ::dup2(out.Fd(), 1) < 0 || ::dup2(err.Fd(), 2) < 0)
+        if (devNull < 0 || ::dup2(devNull, 0) < 0 || ::dup2(out.Fd(), 1) < 0 || ::dup2(errFd, 2) < 0)
             ::_exit(126);
         if (run.runAs && (::setgroups(0, nullptr) != 0 || ::setgid(*run.runAs) != 0 || ::setuid(*run.runAs) != 0))
             ::_exit(126);
         ::execve(run.program.c_str(), argv.data(), envp.data());
         ::_exit(127);
+    }
+    std::string piped;
+    if (run.signalAfter) {
+        ::close(pipeFds[1]);
+        bool sent = false;
+        char buffer[512];
+        for (;;) {
+            const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            piped.append(buffer, static_cast<std::size_t>(n));
+            if (!sent && piped.find(run.signalAfter->second) != std::string::npos) {
+                ::kill(pid, run.signalAfter->first);
+                sent = true;
+            }
+        }
+        ::close(pipeFds[0]);
     }
     int status = 0;
     pid_t waited = 0;
@@ -97,6 +123,6 @@ TChildResult RunChild(const TChildRun& run)
     if (waited == pid)
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     result.out = out.Text();
-    result.err = err.Text();
+    result.err = run.signalAfter ? piped : err.Text();
     return result;
 }

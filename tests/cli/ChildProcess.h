@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct TChildRun {
@@ -16,6 +17,11 @@ struct TChildRun {
     // Changes to the inherited environment: a value sets, nothing unsets.
     std::map<std::string, std::optional<std::string>> env;
     std::optional<uid_t> runAs;   // a user id to switch to first (needs root)
+    // A signal sent to the child once its standard error holds this text.
+    // Its standard error is then a pipe of one page that is read as it
+    // comes, so a child that writes a line per file stays within a few
+    // lines of the text when the signal arrives.
+    std::optional<std::pair<int, std::string>> signalAfter;
 };
 
 struct TChildResult {

@@ -48,3 +48,78 @@ TEST(ConsoleTest, OnATerminalABarThatMessagesInterruptAndThatEndsItsLine)
 }
 
 } // namespace
+
+namespace {
+
+// The bar of a copy of three files of 100, 300 and 600 bytes, at the second
+// file, with the clock at the given seconds since the copy began.
+std::string BarAt(double seconds, TVerbosity verbosity = TVerbosity::Normal)
+{
+    std::ostringstream out;
+    double now = 0;
+    TConsole console(out, true, verbosity, [&] { return now; });
+    console.ProgressBegin(TProgressPlan {"alice: copy", "files", 3, 1000});
+    console.ProgressStep("C:\\a.prj", 100);
+    now = seconds;
+    console.ProgressStep("C:\\b.prj", 300);
+    const std::string shown = out.str();
+    const std::size_t last = shown.rfind("\r\x1b[K");
+    return last == std::string::npos ? shown : shown.substr(last + 4);
+}
+
+TEST(ConsoleBarTest, GivesFilesBytesAndTheTimeLeftOnceASecondHasGone)
+{
+    EXPECT_EQ(BarAt(0.5), "alice: copy [####################----------] 2/3 files, 100 bytes of 1.0 kB");
+    // 100 of 1,000 bytes in 10 s: 90 s to go.
+    EXPECT_EQ(BarAt(10), "alice: copy [####################----------] 2/3 files, 100 bytes of 1.0 kB, 1:30 left");
+    EXPECT_EQ(BarAt(10, TVerbosity::Quiet), "") << "quiet shows no progress";
+}
+
+struct TShownCase {
+    const char* name;
+    friend void PrintTo(const TShownCase& c, std::ostream* os) { *os << c.name; }
+    TVerbosity verbosity;
+    std::string expected;
+};
+
+class ConsoleLevelTest : public testing::TestWithParam<TShownCase> {};
+
+TEST_P(ConsoleLevelTest, ShowsWhatItsLevelAsksAndLogsEverything)
+{
+    const TShownCase& c = GetParam();
+    std::ostringstream out;
+    std::string logged;
+    TConsole console(out, false, c.verbosity);
+    console.SetLog([&](const std::string& line) { logged += line + "\n"; });
+    console.Status("alice: 3 projects");
+    console.Status("alice: copied C:\\a.prj", true);
+    TCliMessage japanese = Said("copy-error", TSeverity::Error, std::string("alice"), "コピーエラー");
+    japanese.english = "a file could not be copied";
+    console.Tell(japanese);
+    console.Tell(Said("will-replace", TSeverity::Warning, std::string("bob"), "1 file will be replaced"));
+    console.Show("summary\n");
+
+    EXPECT_EQ(out.str(), c.expected);
+    EXPECT_EQ(logged, "alice: 3 projects\nalice: copied C:\\a.prj\n"
+                      "pelmor-migrate-cli: alice: コピーエラー\npelmor-migrate-cli: alice: (a file could not be copied)\n"
+                      "pelmor-migrate-cli: bob: 1 file will be replaced\nsummary\n\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConsoleLevelTest,
+    testing::Values(TShownCase {"Quiet", TVerbosity::Quiet,
+                                "pelmor-migrate-cli: alice: コピーエラー\n"
+                                "pelmor-migrate-cli: alice: (a file could not be copied)\n"},
+                    TShownCase {"Normal", TVerbosity::Normal,
+                                "alice: 3 projects\n"
+                                "pelmor-migrate-cli: alice: コピーエラー\n"
+                                "pelmor-migrate-cli: alice: (a file could not be copied)\n"
+                                "pelmor-migrate-cli: bob: 1 file will be replaced\nsummary\n"},
+                    TShownCase {"Verbose", TVerbosity::Verbose,
+                                "alice: 3 projects\nalice: copied C:\\a.prj\n"
+                                "pelmor-migrate-cli: alice: コピーエラー\n"
+                                "pelmor-migrate-cli: alice: (a file could not be copied)\n"
+                                "pelmor-migrate-cli: bob: 1 file will be replaced\nsummary\n"}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+} // namespace

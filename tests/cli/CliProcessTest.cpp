@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <ostream>
 
 namespace {
@@ -24,12 +25,16 @@ using nlohmann::json;
 
 class CliTest : public testing::Test, public TCliFixture {
 protected:
-    // Every old file is at the target folder, byte for byte, registered in
-    // its list in the old list's order, and named in its log.
-    void ExpectMigrated(const std::string& target, std::vector<std::string> listedBefore = {}) const
+    // Every old file is at the target folder, byte for byte (but for those
+    // given in changed, which hold these bytes), registered in its list in
+    // the old list's order, and named in its log.
+    void ExpectMigrated(const std::string& target, std::vector<std::string> listedBefore = {},
+                        const std::map<std::string, std::string>& changed = {}) const
     {
-        for (const TOldFile& file : OldFiles())
-            EXPECT_EQ(Read(target + file.name), file.bytes) << target + file.name;
+        for (const TOldFile& file : OldFiles()) {
+            const auto it = changed.find(file.name);
+            EXPECT_EQ(Read(target + file.name), it == changed.end() ? file.bytes : it->second) << target + file.name;
+        }
         for (const char* name : {"Daily.prj", "経理データ.prj", "Photos.prj"})
             listedBefore.push_back(target + name);
         EXPECT_EQ(ListedProjects(target), listedBefore);
@@ -48,8 +53,9 @@ protected:
 
     static bool Mentions(const json& messages, const std::string& text)
     {
-        return std::any_of(messages.begin(), messages.end(),
-                           [&](const json& m) { return m.get<std::string>().find(text) != std::string::npos; });
+        return std::any_of(messages.begin(), messages.end(), [&](const json& m) {
+            return m["text"].get<std::string>().find(text) != std::string::npos;
+        });
     }
 };
 
@@ -100,8 +106,15 @@ TEST_P(OneUserTest, CopiesRegistersLogsAndReportsEveryField)
         EXPECT_EQ(row["target"], folder + files[i][0]);
         EXPECT_EQ(row["registered"], true);
         json expected = json::array();
-        for (const std::string& name : files[i])
-            expected.push_back({{"from", kOld + name}, {"to", folder + name}});
+        for (const std::string& name : files[i]) {
+            const auto bytes = std::find_if(OldFiles().begin(), OldFiles().end(),
+                                            [&](const TOldFile& f) { return f.name == name; })->bytes.size();
+            expected.push_back({{"from", kOld + name},
+                                {"to", folder + name},
+                                {"status", "copied"},
+                                {"bytes", bytes},
+                                {"reason", nullptr}});
+        }
         EXPECT_EQ(row["files"], expected);
     }
 }
@@ -226,7 +239,10 @@ TEST_P(ReplaceTest, NeverFailsBeforeAnyUserIsTouchedAlwaysReplaces)
     if (c.status == 0) {
         EXPECT_EQ(report["result"], "done");
         EXPECT_EQ(Read(leftover), "log of Daily\r\n");
-        EXPECT_TRUE(Mentions(report["messages"], "carol: 1 file already at the target will be replaced"));
+        EXPECT_TRUE(std::any_of(report["messages"].begin(), report["messages"].end(), [](const json& m) {
+            return m["code"] == "will-replace" && m["user"] == "carol" &&
+                   m["text"] == "1 file already at the target will be replaced (--replace always)";
+        })) << report["messages"];
         return;
     }
     EXPECT_EQ(report["result"], "failed");
@@ -271,6 +287,7 @@ struct TClashCase {
     std::vector<std::string> args;
     bool ownProjectsClash;   // the list holds two "Daily"; otherwise one, and the migration adds another
     int status;
+    const char* migratedName;   // the name the migrated "Daily" bears in its copy after a run that went through
 };
 
 class NameClashTest : public CliTest, public testing::WithParamInterface<TClashCase> {};
@@ -298,7 +315,14 @@ TEST_P(NameClashTest, IsFoundBeforeAnyCopyAndNeverRenamesTheUsersOwn)
               c.ownProjectsClash ? "Daily" : "Weekly");
     if (c.status == 0) {
         EXPECT_EQ(check["code"], "ok");
-        ExpectMigrated(target, {target + "x.prj", target + "y.prj"});
+        std::string renamed = OldFiles()[0].bytes;
+        const std::string name = "Name=Daily\r\n";
+        renamed.replace(renamed.find(name), name.size(), "Name=" + std::string(c.migratedName) + "\r\n");
+        ExpectMigrated(target, {target + "x.prj", target + "y.prj"}, {{"Daily.prj", renamed}});
+        EXPECT_TRUE(Mentions(report["messages"], "\"Daily\" is renamed \"" + std::string(c.migratedName) + "\""))
+            << report["messages"];
+        EXPECT_EQ(ReadHostFile(home + "/.local/share/Trash/files/Daily.prj"), OldFiles()[0].bytes)
+            << "the original, in the trash, keeps its name";
         return;
     }
     EXPECT_EQ(check["code"], "name-clash");
@@ -312,11 +336,11 @@ TEST_P(NameClashTest, IsFoundBeforeAnyCopyAndNeverRenamesTheUsersOwn)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NameClashTest,
-    testing::Values(TClashCase {"AddedFailsByDefault", {}, false, 1},
-                    TClashCase {"AddedFails", {"--on-name-clash", "fail"}, false, 1},
-                    TClashCase {"AddedIsLeftToTheRegistration", {"--on-name-clash", "rename"}, false, 0},
-                    TClashCase {"OwnFails", {"--on-name-clash", "fail"}, true, 1},
-                    TClashCase {"OwnIsNeverRenamed", {"--on-name-clash", "rename"}, true, 1}),
+    testing::Values(TClashCase {"AddedFailsByDefault", {}, false, 1, nullptr},
+                    TClashCase {"AddedFails", {"--on-name-clash", "fail"}, false, 1, nullptr},
+                    TClashCase {"AddedIsRenamedInItsCopy", {"--on-name-clash", "rename"}, false, 0, "Daily (2)"},
+                    TClashCase {"OwnFails", {"--on-name-clash", "fail"}, true, 1, nullptr},
+                    TClashCase {"OwnIsNeverRenamed", {"--on-name-clash", "rename"}, true, 1, nullptr}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 // ---------------------------------------------------------------------------

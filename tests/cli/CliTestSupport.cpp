@@ -69,15 +69,20 @@ void TCliFixture::MakeUsers(const std::vector<std::string>& names) const
         MakeHostDirs(Host("C:\\users\\" + name + "\\AppData\\Roaming"));
 }
 
+TChildRun TCliFixture::ToolRun(std::vector<std::string> args) const
+{
+    return {PELMOR_CLI,
+            std::move(args),
+            {{"WINEPREFIX", prefix.Root()}, {"HOME", home}, {"XDG_DATA_HOME", std::nullopt}, {"XDG_CONFIG_HOME", std::nullopt}},
+            std::nullopt,
+            std::nullopt};
+}
+
 TChildResult TCliFixture::RunTool(std::vector<std::string> args, std::optional<uid_t> runAs) const
 {
-    return RunChild({PELMOR_CLI,
-                     std::move(args),
-                     {{"WINEPREFIX", prefix.Root()},
-                      {"HOME", home},
-                      {"XDG_DATA_HOME", std::nullopt},
-                      {"XDG_CONFIG_HOME", std::nullopt}},
-                     runAs});
+    TChildRun run = ToolRun(std::move(args));
+    run.runAs = runAs;
+    return RunChild(run);
 }
 
 nlohmann::json TCliFixture::Report() const

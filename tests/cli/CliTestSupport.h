@@ -41,6 +41,8 @@ public:
     void MakeUsers(const std::vector<std::string>& names) const;
 
     TChildResult RunTool(std::vector<std::string> args, std::optional<uid_t> runAs = std::nullopt) const;
+    // The run RunTool makes, for a test to add to.
+    TChildRun ToolRun(std::vector<std::string> args) const;
     nlohmann::json Report() const;
 
     // Names of the files in the home folder's trash, sorted.

@@ -12,6 +12,8 @@ namespace {
 const AnsiString kHyo = "\x95\x5C";   // 表, second byte "\"
 
 struct TFolderCase {
+    const char* name;
+    friend void PrintTo(const TFolderCase& c, std::ostream* os) { *os << c.name; }
     AnsiString appData;
     AnsiString expected;
 };
@@ -26,11 +28,57 @@ TEST_P(DefaultTargetFolderTest, AppendsPelmorAndADelimiter)
 INSTANTIATE_TEST_SUITE_P(
     Cases, DefaultTargetFolderTest,
     testing::Values(
-        TFolderCase {"C:\\Documents and Settings\\u\\Application Data",
-                     "C:\\Documents and Settings\\u\\Application Data\\Pelmor\\"},
-        TFolderCase {"C:\\Documents and Settings\\u\\Application Data\\",
-                     "C:\\Documents and Settings\\u\\Application Data\\Pelmor\\"},
-        TFolderCase {"", "\\Pelmor\\"}, TFolderCase {"C:\\" + kHyo, "C:\\" + kHyo + "\\Pelmor\\"}));
+        TFolderCase {.name = "WithoutDelimiter",
+                     .appData = "C:\\Documents and Settings\\u\\Application Data",
+                     .expected = "C:\\Documents and Settings\\u\\Application Data\\Pelmor\\"},
+        TFolderCase {.name = "WithDelimiter",
+                     .appData = "C:\\Documents and Settings\\u\\Application Data\\",
+                     .expected = "C:\\Documents and Settings\\u\\Application Data\\Pelmor\\"},
+        TFolderCase {.name = "Empty", .appData = "", .expected = "\\Pelmor\\"},
+        TFolderCase {.name = "SecondByteIsNoDelimiter",
+                     .appData = "C:\\" + kHyo,
+                     .expected = "C:\\" + kHyo + "\\Pelmor\\"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct TSameRowsCase {
+    const char* name;
+    MigrationPlan shown;
+    MigrationPlan read;
+    bool same;
+};
+
+void PrintTo(const TSameRowsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SameRowsTest : public testing::TestWithParam<TSameRowsCase> {};
+
+TEST_P(SameRowsTest, ComparesTheRowsWhateverTheirOrder)
+{
+    EXPECT_EQ(SameRows(GetParam().shown, GetParam().read), GetParam().same);
+    EXPECT_EQ(SameRows(GetParam().read, GetParam().shown), GetParam().same);
+}
+
+const MigrationRow kA {"C:\\Old\\a.prj", "D:\\New\\a.prj"};
+const MigrationRow kB {"C:\\Old\\b.prj", "D:\\New\\b.prj"};
+const MigrationRow kC {"C:\\Old\\c.prj", "D:\\New\\c.prj"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SameRowsTest,
+    testing::Values(
+        TSameRowsCase {.name = "SameOrder", .shown = {kA, kB, kC}, .read = {kA, kB, kC}, .same = true},
+        TSameRowsCase {.name = "Reordered", .shown = {kC, kA, kB}, .read = {kA, kB, kC}, .same = true},
+        TSameRowsCase {.name = "BothEmpty", .shown = {}, .read = {}, .same = true},
+        TSameRowsCase {.name = "OneMore", .shown = {kA, kB}, .read = {kA, kB, kC}, .same = false},
+        TSameRowsCase {.name = "OneOther", .shown = {kA, kB}, .read = {kA, kC}, .same = false},
+        TSameRowsCase {.name = "AnotherTarget",
+                       .shown = {kA, kB},
+                       .read = {kA, {kB.origin, "E:\\b.prj"}},
+                       .same = false},
+        // A project listed twice is two rows: a plan with it once is another.
+        TSameRowsCase {.name = "TwiceAgainstOnce", .shown = {kA, kA, kB}, .read = {kA, kB, kB}, .same = false}),
+    [](const auto& named) { return std::string(named.param.name); });
 
 class MigrationPlanTest : public testing::Test {
 protected:
@@ -58,6 +106,8 @@ TEST_F(MigrationPlanTest, OneRowPerListEntryInFileOrderWhateverItsValue)
 }
 
 struct TTargetCase {
+    const char* name;
+    friend void PrintTo(const TTargetCase& c, std::ostream* os) { *os << c.name; }
     AnsiString key;
     AnsiString folder;
     AnsiString target;
@@ -76,15 +126,18 @@ TEST_P(PlanTargetTest, TargetIsFolderDelimiterAndFileName)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlanTargetTest,
-    testing::Values(TTargetCase {"C:\\a\\x.prj", "D:\\T\\", "D:\\T\\x.prj"},
-                    TTargetCase {"C:\\a\\x.prj", "D:\\T", "D:\\T\\x.prj"},
-                    TTargetCase {"C:\\a\\x.prj", "", "\\x.prj"},
-                    TTargetCase {"plain.prj", "D:\\T", "D:\\T\\plain.prj"},
-                    TTargetCase {"C:a.prj", "D:\\T", "D:\\T\\a.prj"},
-                    TTargetCase {"C:\\a\\" + kHyo + ".prj", "D:\\T", "D:\\T\\" + kHyo + ".prj"},
-                    TTargetCase {"C:\\a\\x.prj", "D:\\" + kHyo, "D:\\" + kHyo + "\\x.prj"},
+    testing::Values(TTargetCase {"FolderWithDelimiter", "C:\\a\\x.prj", "D:\\T\\", "D:\\T\\x.prj"},
+                    TTargetCase {"FolderWithoutDelimiter", "C:\\a\\x.prj", "D:\\T", "D:\\T\\x.prj"},
+                    TTargetCase {"EmptyFolder", "C:\\a\\x.prj", "", "\\x.prj"},
+                    TTargetCase {"BareKey", "plain.prj", "D:\\T", "D:\\T\\plain.prj"},
+                    TTargetCase {"DriveRelativeKey", "C:a.prj", "D:\\T", "D:\\T\\a.prj"},
+                    TTargetCase {"SecondByteInTheName", "C:\\a\\" + kHyo + ".prj", "D:\\T",
+                                 "D:\\T\\" + kHyo + ".prj"},
+                    TTargetCase {"SecondByteEndsTheFolder", "C:\\a\\x.prj", "D:\\" + kHyo,
+                                 "D:\\" + kHyo + "\\x.prj"},
                     // "/" ends a folder too: the target stays in the target folder.
-                    TTargetCase {"C:\\x\\a/../../b.prj", "D:\\T", "D:\\T\\b.prj"}));
+                    TTargetCase {"SlashesClimbNowhere", "C:\\x\\a/../../b.prj", "D:\\T", "D:\\T\\b.prj"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(MigrationPlanTest, SameFileNameInTwoFoldersGivesTwoRowsWithOneTarget)
 {

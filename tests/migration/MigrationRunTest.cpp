@@ -127,6 +127,35 @@ TEST_F(MigrationRunTest, DeletedOriginalsGoToTheTrashAndTheLogSaysSo)
     EXPECT_EQ(terminated, 1);
 }
 
+// A migrated project whose name a project of the target list bears already
+// is asked for another as it is registered; the name chosen goes into its
+// copy, and the list holds no two projects of one name.
+TEST_F(MigrationRunTest, AMigratedProjectsNameClashIsSettledInItsCopy)
+{
+    Put(kTarget + "\\mine.prj", "[Project]\r\nName=Alpha\r\n");
+    Put(kTarget + "\\_pelmor.prj", "[Lists]\r\n" + kTarget + "\\mine.prj=1\r\n");
+    dialogs.messageAnswers = {IDYES, IDOK};
+    dialogs.inputAnswers = {AnsiString("Alpha (old)")};
+    RunMigration(Request());
+
+    ASSERT_EQ(dialogs.inputs.size(), 1u);
+    EXPECT_EQ(dialogs.inputs[0].caption, Ansi("プロジェクト名多重定義エラー"));
+    EXPECT_EQ(dialogs.inputs[0].prompt, Ansi("他と重ならないプロジェクト名を指定してください"));
+    EXPECT_EQ(dialogs.inputs[0].shownValue, "Alpha");
+    EXPECT_EQ(terminated, 1);
+    EXPECT_EQ(Read(kTarget + "\\a.prj"), "[Project]\r\nName=Alpha (old)\r\n");
+    EXPECT_EQ(Read(kOrigin + "a.prj"), "[Project]\r\nName=Alpha\r\n");
+    EXPECT_EQ(TIniFile(kTarget + "\\mine.prj").ReadString(ProjectSection, NameKey, ""), "Alpha");
+
+    TZPelmorProjectManager listed(kTarget + "\\_pelmor.prj");
+    ASSERT_TRUE(listed.LoadProjects());
+    std::vector<AnsiString> names;
+    for (const TZProjectSection& p : listed.ProjectSections)
+        if (p.FilePath != NotFoundMarker)
+            names.push_back(p.Name);
+    EXPECT_EQ(names, (std::vector<AnsiString> {"Alpha", "Alpha (old)", Ansi("表")}));
+}
+
 // No original could go: each is listed under a heading of its own, and the
 // completion box says how many stayed.
 TEST_F(MigrationRunTest, ADeleteThatDoesNotCompleteListsTheOriginalsThatStayed)

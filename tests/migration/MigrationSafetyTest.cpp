@@ -219,8 +219,8 @@ TEST_F(MigrationSafetyTest, ASpellingLeftOutKeepsItsOwnSiblingFiles)
 // share their sibling files: the same file to the same target, once.
 TEST_F(MigrationSafetyTest, ASiblingSharedByTwoRowsIsCopiedOnce)
 {
-    Put("C:\\Old\\a.prj", "a");
-    Put("C:\\Old\\a.bak", "a bak");
+    Put("C:\\Old\\a.prj", "[Project]\r\nName=A\r\n");
+    Put("C:\\Old\\a.bak", "[Project]\r\nName=A bak\r\n");
     Put("C:\\Old\\a.log", "shared log");
     Finish({Row("C:\\Old\\a.prj"), Row("C:\\Old\\a.bak")}, false);
     EXPECT_EQ(terminated, 1);

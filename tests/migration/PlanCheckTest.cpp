@@ -454,24 +454,32 @@ struct TNameCase {
     std::vector<std::string> clashes;                          // "name: project / other [own]"
 };
 
-class NameClashTest : public PlanCheckTest, public testing::WithParamInterface<TNameCase> {};
+class NameClashTest : public PlanCheckTest, public testing::WithParamInterface<TNameCase> {
+protected:
+    const AnsiString folder = "C:\\T\\";
+
+    MigrationPlan SetUp(const TNameCase& c) const
+    {
+        std::string list = "[Lists]\r\n";
+        for (const auto& [file, name] : c.listed) {
+            if (name)
+                Put(folder + file, "[Project]\r\nName=" + Ansi(name) + "\r\n");
+            list += folder + file + "=1\r\n";
+        }
+        Put(folder + "_pelmor.prj", list);
+        MigrationPlan rows;
+        for (const auto& [file, name] : c.added) {
+            Put(AnsiString("C:\\New\\") + file, "[Project]\r\nName=" + Ansi(name) + "\r\n");
+            rows.push_back({AnsiString("C:\\New\\") + file, folder + file});
+        }
+        return rows;
+    }
+};
 
 TEST_P(NameClashTest, AreFoundBeforeAnyCopy)
 {
     const TNameCase& c = GetParam();
-    const AnsiString folder = "C:\\T\\";
-    std::string list = "[Lists]\r\n";
-    for (const auto& [file, name] : c.listed) {
-        if (name)
-            Put(folder + file, "[Project]\r\nName=" + Ansi(name) + "\r\n");
-        list += folder + file + "=1\r\n";
-    }
-    Put(folder + "_pelmor.prj", list);
-    MigrationPlan rows;
-    for (const auto& [file, name] : c.added) {
-        Put(AnsiString("C:\\New\\") + file, "[Project]\r\nName=" + Ansi(name) + "\r\n");
-        rows.push_back({AnsiString("C:\\New\\") + file, folder + file});
-    }
+    const MigrationPlan rows = SetUp(c);
 
     const TPlanCheck check = CheckMigrationPlan(rows, folder);
 
@@ -483,6 +491,26 @@ TEST_P(NameClashTest, AreFoundBeforeAnyCopy)
     EXPECT_EQ(found, c.clashes);
 }
 
+// What the check foretells is what the registration does: it asks about
+// the projects found, in that order, and about no other.
+TEST_P(NameClashTest, AreThoseTheRegistrationAsksAbout)
+{
+    const MigrationPlan rows = SetUp(GetParam());
+    const std::vector<TNameClash> clashes = CheckMigrationPlan(rows, folder).nameClashes;
+    for (std::size_t i = 0; i < clashes.size(); ++i)
+        dialogs.inputAnswers.push_back("Fresh " + std::to_string(i));
+    dialogs.replaceAnswers = {TReplaceAnswer::YesToAll};
+
+    Finish(rows, folder);
+
+    ASSERT_EQ(terminated, 1);
+    ASSERT_EQ(dialogs.inputs.size(), clashes.size());
+    for (std::size_t i = 0; i < clashes.size(); ++i) {
+        EXPECT_EQ(dialogs.inputs[i].shownValue, clashes[i].name);
+        EXPECT_EQ(TIniFile(clashes[i].project).ReadString(ProjectSection, NameKey, ""), "Fresh " + std::to_string(i));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, NameClashTest,
     testing::Values(
@@ -490,10 +518,21 @@ INSTANTIATE_TEST_SUITE_P(
         TNameCase {"AddedAgainstListed", {{"x.prj", "Daily"}}, {{"a.prj", "Daily"}}, {"Daily: a.prj / x.prj"}},
         TNameCase {"AddedAgainstEachOther", {}, {{"a.prj", "表"}, {"b.prj", "表"}}, {"表: b.prj / a.prj"}},
         TNameCase {"LetterCaseCounts", {{"x.prj", "Daily"}}, {{"a.prj", "daily"}}, {}},
+        // The re-save of the list asks about the first of the two.
         TNameCase {"ListedAgainstEachOther",
                    {{"x.prj", "Daily"}, {"y.prj", "Daily"}},
                    {{"a.prj", "Other"}},
-                   {"Daily: y.prj / x.prj [own]"}},
+                   {"Daily: x.prj / y.prj [own]"}},
+        // A copy onto a listed project is re-saved in its entry's place:
+        // a project of the list before it is asked about, one after it is not.
+        TNameCase {"CopiedOntoAnEntryAfterOneOfItsName",
+                   {{"x.prj", "Daily"}, {"a.prj", "Other"}},
+                   {{"a.prj", "Daily"}},
+                   {"Daily: x.prj / a.prj [own]"}},
+        TNameCase {"CopiedOntoAnEntryBeforeOneOfItsName",
+                   {{"a.prj", "Other"}, {"x.prj", "Daily"}},
+                   {{"a.prj", "Daily"}},
+                   {"Daily: a.prj / x.prj"}},
         // A copy onto a listed project takes its entry: no clash with itself.
         TNameCase {"AddedOverItsOwnEntry", {{"a.prj", "Daily"}}, {{"a.prj", "Daily"}}, {}},
         TNameCase {"AddedAgainstAMissingProject", {{"gone.prj", nullptr}}, {{"a.prj", "Not Found"}},

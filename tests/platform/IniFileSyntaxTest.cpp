@@ -3,9 +3,11 @@
 // the single pass used for large files; they must agree.
 
 #include "platform/IniParse.h"
+#include "support/DocumentDifference.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -271,6 +273,45 @@ TEST_P(IniFileSyntaxWrite, ChangesOnlyWhatItMust)
     // Whatever was written reads back, by both ways of reading.
     EXPECT_EQ(FindWith(Backend::Document, after, c.section, c.key), c.value);
     EXPECT_EQ(FindWith(Backend::OnePass, after, c.section, c.key), c.value);
+}
+
+// The same write made through a parsed document, then writes of a new key
+// into the section and into a new section: each lands where a reading of
+// the bytes puts it, and the document answers as one parsed afresh.
+TEST_P(IniFileSyntaxWrite, AParsedDocumentWritesAsTheBytesSay)
+{
+    const TWriteCase& c = GetParam();
+    ini::TDocument doc(c.before);
+    const std::vector<std::array<std::string, 3>> writes = {
+        {c.section, c.key, c.value}, {c.section, "later", "1"}, {"new", "n", "2"}, {c.section, "last", "3"}};
+    for (const auto& [section, key, value] : writes) {
+        const std::string bytes = doc.Bytes();
+        const ini::TEdit edit = ini::PlanWrite(bytes, section, key, ini::EncodeValue(value));
+        doc.Write(section, key, ini::EncodeValue(value));
+        const ini::TDocument parsed(bytes.substr(0, edit.pos) + edit.insert + bytes.substr(edit.pos + edit.length));
+        EXPECT_EQ(DocumentDifference(doc, parsed), std::nullopt) << "after writing " << key;
+        if (key == c.key) {
+            EXPECT_EQ(doc.Bytes(), c.after);
+        }
+    }
+}
+
+// Keys added one by one up to the key buffer and past it: the keys it
+// delivers are those of the file parsed afresh, a key cut short among them.
+TEST(IniFileKeyBufferWrite, KeysAddedPastTheBufferAreListedAsParsed)
+{
+    for (const std::size_t fill : {16383u, 16384u, 16385u, 16390u}) {
+        // Keys of 99 bytes, then one that brings the keys to fill bytes.
+        ini::TDocument doc("[Lists]\r\n");
+        std::size_t used = 0;
+        for (int i = 0; used + 100 <= fill - 1; ++i, used += 100)
+            doc.Write("Lists", "k" + std::string(94, 'x') + std::to_string(1000 + i), "1");
+        doc.Write("Lists", std::string(fill - used - 1, 'y'), "1");
+        for (int more = 0; more < 3; ++more) {
+            doc.Write("Lists", "z" + std::to_string(more), "1");
+            EXPECT_EQ(DocumentDifference(doc, ini::TDocument(doc.Bytes())), std::nullopt) << fill << " " << more;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -526,3 +526,90 @@ TEST_F(IniFileTest, ManyFilesInTurnEachReadTheirOwn)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// A file held by its writer: the same bytes as TIniFile's writes, one new
+// file for many writes when they are deferred, and a change by someone else
+// read again.
+
+struct THeldWrite {
+    const char* section;
+    const char* key;
+    const char* value;
+};
+
+const std::vector<THeldWrite> kHeldWrites = {
+    {"Lists", "C:\\a.prj", "1"}, {"Lists", "C:\\b.prj", "1"}, {"lists", "c:\\A.PRJ", "0"},
+    {"Other", "k", " padded "},  {"Lists", "C:\\c.prj", "1"}, {"Other", "k", ""}};
+
+TEST_F(IniFileTest, AHeldFileWritesTheBytesThatTIniFileWrites)
+{
+    const std::string start = ";kept\r\n[Lists]\r\nC:\\a.prj=2\r\n[Tail]\r\nx=1";
+    const AnsiString other = "C:\\cfg\\b.ini";
+    Put(start);
+    WriteHostFile(prefix.HostOfC("C:\\cfg\\b.ini"), start);
+    THeldIniFile held(name);
+    for (const THeldWrite& w : kHeldWrites) {
+        held.WriteString(w.section, w.key, w.value);
+        TIniFile(other).WriteString(w.section, w.key, w.value);
+        EXPECT_EQ(Bytes(), ReadHostFile(prefix.HostOfC("C:\\cfg\\b.ini"))) << w.key;
+        EXPECT_EQ(held.View().ReadString(w.section, w.key, "?"), w.value);
+    }
+    EXPECT_EQ(held.Reads(), 1u) << "read once, written from what it holds";
+    EXPECT_EQ(FolderEntries(prefix.HostOfC("C:\\cfg")), (std::set<std::string> {"a.ini", "b.ini"}));
+}
+
+TEST_F(IniFileTest, DeferredWritesGoToTheFileAtOnceAtCommit)
+{
+    Put("[Lists]\r\nC:\\a.prj=2\r\n");
+    THeldIniFile held(name);
+    held.Defer();
+    for (const THeldWrite& w : kHeldWrites)
+        held.WriteString(w.section, w.key, w.value);
+    EXPECT_EQ(Bytes(), "[Lists]\r\nC:\\a.prj=2\r\n") << "nothing written before the commit";
+    EXPECT_EQ(held.View().ReadString("Lists", "C:\\c.prj", "?"), "1") << "but read as held";
+    EXPECT_EQ(held.ListedKeyCount("Lists"), 3u);
+    EXPECT_EQ(held.ListedKeysFrom("Lists", 1), (Keys {"C:\\b.prj", "C:\\c.prj"}));
+    held.Commit();
+    EXPECT_EQ(Bytes(), "[Lists]\r\nC:\\a.prj=0\r\nC:\\b.prj=1\r\nC:\\c.prj=1\r\n\r\n[Other]\r\nk=\r\n");
+}
+
+// Someone else changes the file meanwhile: the held file reads it again, and
+// writes not yet committed are made to what it holds then.
+TEST_F(IniFileTest, AHeldFileChangedMeanwhileIsReadAgain)
+{
+    Put("[Lists]\r\nC:\\a.prj=1\r\n");
+    THeldIniFile held(name);
+    held.Defer();
+    held.WriteString("Lists", "C:\\b.prj", "1");
+    const std::uint64_t reads = held.Reads();
+    Put("[Lists]\r\nC:\\x.prj=1\r\nC:\\y.prj=0\r\n");
+    EXPECT_EQ(held.View().ReadString("Lists", "C:\\y.prj", "?"), "0");
+    EXPECT_EQ(held.Reads(), reads + 1);
+    held.Commit();
+    EXPECT_EQ(Bytes(), "[Lists]\r\nC:\\x.prj=1\r\nC:\\y.prj=0\r\nC:\\b.prj=1\r\n");
+}
+
+TEST_F(IniFileTest, AHeldFileThatCannotBeReplacedRefusesTheFirstDeferredWrite)
+{
+    Put("[Lists]\r\n");
+    ::chmod(host.c_str(), 0444);
+    THeldIniFile held(name);
+    held.Defer();
+    ExpectWriteError([&] { held.WriteString("Lists", "C:\\a.prj", "1"); }, name);
+    held.Commit();
+    EXPECT_EQ(Bytes(), "[Lists]\r\n");
+}
+
+// A view handed out is one look at the file: a later write does not change
+// what it reads.
+TEST_F(IniFileTest, AViewOfAHeldFileKeepsWhatItSaw)
+{
+    Put("[s]\r\nk=old\r\n");
+    THeldIniFile held(name);
+    const TIniView before = held.View();
+    held.WriteString("s", "k", "new");
+    EXPECT_EQ(before.ReadString("s", "k", ""), "old");
+    EXPECT_EQ(held.View().ReadString("s", "k", ""), "new");
+    EXPECT_EQ(TIniFile(name).ReadString("s", "k", ""), "new");
+}

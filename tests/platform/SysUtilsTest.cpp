@@ -4,12 +4,24 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
+#include <string>
 
 namespace {
 
 const AnsiString kHyo = "\x95\x5C";   // 表, second byte "\"
 
+// Each table's rows are named: the name is the case's part of the test's
+// name, and what the test prints of it.
+template <typename T>
+std::string RowName(const testing::TestParamInfo<T>& row)
+{
+    return row.param.name;
+}
+
 struct TDelimiterCase {
+    const char* name;
+    friend void PrintTo(const TDelimiterCase& c, std::ostream* os) { *os << c.name; }
     AnsiString path;
     bool include;
     AnsiString expected;
@@ -25,16 +37,29 @@ TEST_P(AdjustTrailingDelimiterTest, FollowsTheRules)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AdjustTrailingDelimiterTest,
-    testing::Values(TDelimiterCase {"C:\\a", true, "C:\\a\\"}, TDelimiterCase {"C:\\a\\", true, "C:\\a\\"},
-                    TDelimiterCase {"C:\\a\\", false, "C:\\a"}, TDelimiterCase {"C:\\a", false, "C:\\a"},
-                    TDelimiterCase {"", true, "\\"}, TDelimiterCase {"", false, ""},
-                    TDelimiterCase {"C:\\a\\\\", true, "C:\\a\\\\"},
-                    TDelimiterCase {"C:\\a\\\\", false, "C:\\a\\"},
-                    TDelimiterCase {"C:\\" + kHyo, true, "C:\\" + kHyo + "\\"},
-                    TDelimiterCase {"C:\\" + kHyo, false, "C:\\" + kHyo},
-                    TDelimiterCase {"C:\\" + kHyo + "\\", false, "C:\\" + kHyo}));
+    testing::Values(
+        TDelimiterCase {.name = "Added", .path = "C:\\a", .include = true, .expected = "C:\\a\\"},
+        TDelimiterCase {.name = "KeptOnce", .path = "C:\\a\\", .include = true, .expected = "C:\\a\\"},
+        TDelimiterCase {.name = "Removed", .path = "C:\\a\\", .include = false, .expected = "C:\\a"},
+        TDelimiterCase {.name = "NoneToRemove", .path = "C:\\a", .include = false, .expected = "C:\\a"},
+        TDelimiterCase {.name = "EmptyGetsOne", .path = "", .include = true, .expected = "\\"},
+        TDelimiterCase {.name = "EmptyStaysEmpty", .path = "", .include = false, .expected = ""},
+        TDelimiterCase {.name = "DoubledKept", .path = "C:\\a\\\\", .include = true, .expected = "C:\\a\\\\"},
+        TDelimiterCase {.name = "DoubledLosesOne", .path = "C:\\a\\\\", .include = false, .expected = "C:\\a\\"},
+        TDelimiterCase {.name = "SecondByteIsNoDelimiter",
+                        .path = "C:\\" + kHyo,
+                        .include = true,
+                        .expected = "C:\\" + kHyo + "\\"},
+        TDelimiterCase {.name = "SecondByteNotRemoved", .path = "C:\\" + kHyo, .include = false, .expected = "C:\\" + kHyo},
+        TDelimiterCase {.name = "RemovedAfterADoubleByteCharacter",
+                        .path = "C:\\" + kHyo + "\\",
+                        .include = false,
+                        .expected = "C:\\" + kHyo}),
+    RowName<TDelimiterCase>);
 
 struct TNameCase {
+    const char* name;
+    friend void PrintTo(const TNameCase& c, std::ostream* os) { *os << c.name; }
     AnsiString path;
     AnsiString fileName;
     AnsiString withUpd;
@@ -55,29 +80,35 @@ TEST_P(PathPartsTest, DriveFolderFileNameAndExtension)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PathPartsTest,
-    testing::Values(TNameCase {"C:\\Old\\a.prj", "a.prj", "C:\\Old\\a.upd", "C:\\Old\\", "C:"},
-                    TNameCase {"C:\\Old\\a.b.prj", "a.b.prj", "C:\\Old\\a.b.upd", "C:\\Old\\", "C:"},
-                    TNameCase {"C:\\Data.old\\proj", "proj", "C:\\Data.old\\proj.upd", "C:\\Data.old\\", "C:"},
-                    TNameCase {"C:a.prj", "a.prj", "C:a.upd", "C:", "C:"},
-                    TNameCase {"a.prj", "a.prj", "a.upd", "", ""},
-                    TNameCase {"noext", "noext", "noext.upd", "", ""},
-                    TNameCase {"C:\\x\\", "", "C:\\x\\.upd", "C:\\x\\", "C:"},
-                    TNameCase {"\\Pelmor\\a.prj", "a.prj", "\\Pelmor\\a.upd", "\\Pelmor\\", ""},
-                    TNameCase {"\\\\server\\share\\a.prj", "a.prj", "\\\\server\\share\\a.upd",
+    testing::Values(TNameCase {"Plain", "C:\\Old\\a.prj", "a.prj", "C:\\Old\\a.upd", "C:\\Old\\", "C:"},
+                    TNameCase {"TwoDots", "C:\\Old\\a.b.prj", "a.b.prj", "C:\\Old\\a.b.upd", "C:\\Old\\", "C:"},
+                    TNameCase {"DotInTheFolder", "C:\\Data.old\\proj", "proj", "C:\\Data.old\\proj.upd",
+                               "C:\\Data.old\\", "C:"},
+                    TNameCase {"DriveRelative", "C:a.prj", "a.prj", "C:a.upd", "C:", "C:"},
+                    TNameCase {"BareName", "a.prj", "a.prj", "a.upd", "", ""},
+                    TNameCase {"NoExtension", "noext", "noext", "noext.upd", "", ""},
+                    TNameCase {"FolderOnly", "C:\\x\\", "", "C:\\x\\.upd", "C:\\x\\", "C:"},
+                    TNameCase {"Rooted", "\\Pelmor\\a.prj", "a.prj", "\\Pelmor\\a.upd", "\\Pelmor\\", ""},
+                    TNameCase {"Unc", "\\\\server\\share\\a.prj", "a.prj", "\\\\server\\share\\a.upd",
                                "\\\\server\\share\\", "\\\\server\\share"},
-                    TNameCase {"\\\\server", "server", "\\\\server.upd", "\\\\", "\\\\server"},
+                    TNameCase {"UncServerOnly", "\\\\server", "server", "\\\\server.upd", "\\\\", "\\\\server"},
                     // "/" separates too, so nothing reaches out of the folder.
-                    TNameCase {"C:\\x\\a/../../b.prj", "b.prj", "C:\\x\\a/../../b.upd", "C:\\x\\a/../../", "C:"},
-                    TNameCase {"C:\\x.d/proj", "proj", "C:\\x.d/proj.upd", "C:\\x.d/", "C:"},
+                    TNameCase {"SlashesClimbNowhere", "C:\\x\\a/../../b.prj", "b.prj", "C:\\x\\a/../../b.upd",
+                               "C:\\x\\a/../../", "C:"},
+                    TNameCase {"SlashAfterADot", "C:\\x.d/proj", "proj", "C:\\x.d/proj.upd", "C:\\x.d/", "C:"},
                     // A second byte 5C is no folder end.
-                    TNameCase {"C:\\" + kHyo + ".prj", kHyo + ".prj", "C:\\" + kHyo + ".upd", "C:\\", "C:"},
-                    TNameCase {"\\\\" + kHyo + "\\s\\a", "a", "\\\\" + kHyo + "\\s\\a.upd", "\\\\" + kHyo + "\\s\\",
-                               "\\\\" + kHyo + "\\s"},
-                    TNameCase {kHyo, kHyo, kHyo + ".upd", "", ""}));
+                    TNameCase {"SecondByteInTheName", "C:\\" + kHyo + ".prj", kHyo + ".prj", "C:\\" + kHyo + ".upd",
+                               "C:\\", "C:"},
+                    TNameCase {"SecondByteInTheServer", "\\\\" + kHyo + "\\s\\a", "a", "\\\\" + kHyo + "\\s\\a.upd",
+                               "\\\\" + kHyo + "\\s\\", "\\\\" + kHyo + "\\s"},
+                    TNameCase {"OneDoubleByteCharacter", kHyo, kHyo, kHyo + ".upd", "", ""}),
+    RowName<TNameCase>);
 
 using DecimalSeparatorScope = TScopedDecimalSeparator;
 
 struct TFloatCase {
+    const char* name;
+    friend void PrintTo(const TFloatCase& c, std::ostream* os) { *os << c.name; }
     double value;
     const char* text;
 };
@@ -91,15 +122,21 @@ TEST_P(FloatToStrTest, GeneralFormatWithFifteenDigits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FloatToStrTest,
-                         testing::Values(TFloatCase {38353.5, "38353.5"}, TFloatCase {38353, "38353"},
-                                         TFloatCase {0.25, "0.25"}, TFloatCase {0, "0"},
-                                         TFloatCase {-0.0, "0"}, TFloatCase {1.5e-5, "1.5E-5"},
-                                         TFloatCase {2e15, "2E15"}, TFloatCase {0.0001, "0.0001"},
-                                         TFloatCase {9e-5, "9E-5"}, TFloatCase {-2.5, "-2.5"},
-                                         TFloatCase {999999999999999.0, "999999999999999"},
-                                         TFloatCase {1.0 / 3.0, "0.333333333333333"},
-                                         TFloatCase {45000.123456789012345, "45000.123456789"},
-                                         TFloatCase {1e300, "1E300"}, TFloatCase {-1.25e-100, "-1.25E-100"}));
+                         testing::Values(TFloatCase {"DateAndTime", 38353.5, "38353.5"},
+                                         TFloatCase {"WholeDays", 38353, "38353"},
+                                         TFloatCase {"Fraction", 0.25, "0.25"}, TFloatCase {"Zero", 0, "0"},
+                                         TFloatCase {"NegativeZero", -0.0, "0"},
+                                         TFloatCase {"SmallInExponentForm", 1.5e-5, "1.5E-5"},
+                                         TFloatCase {"LargeInExponentForm", 2e15, "2E15"},
+                                         TFloatCase {"SmallestPlain", 0.0001, "0.0001"},
+                                         TFloatCase {"BelowThePlainForm", 9e-5, "9E-5"},
+                                         TFloatCase {"Negative", -2.5, "-2.5"},
+                                         TFloatCase {"FifteenDigits", 999999999999999.0, "999999999999999"},
+                                         TFloatCase {"RoundedToFifteen", 1.0 / 3.0, "0.333333333333333"},
+                                         TFloatCase {"LongFractionCut", 45000.123456789012345, "45000.123456789"},
+                                         TFloatCase {"HugeExponent", 1e300, "1E300"},
+                                         TFloatCase {"TinyNegative", -1.25e-100, "-1.25E-100"}),
+                         RowName<TFloatCase>);
 
 TEST(FloatText, UsesTheLocaleSeparatorAndReadsBoth)
 {
@@ -122,6 +159,8 @@ TEST(FloatText, RoundTripsThroughTheTextForm)
 }
 
 struct TParseCase {
+    const char* name;
+    friend void PrintTo(const TParseCase& c, std::ostream* os) { *os << c.name; }
     const char* text;
     std::optional<double> value;
 };
@@ -135,16 +174,26 @@ TEST_P(TextToFloatTest, Reads)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextToFloatTest,
-                         testing::Values(TParseCase {"38353.5", 38353.5}, TParseCase {"  -1.5E-5 ", -1.5e-5},
-                                         TParseCase {"+2e15", 2e15}, TParseCase {"7", 7.0},
-                                         TParseCase {"5.", 5.0}, TParseCase {".5", 0.5},
-                                         TParseCase {"", std::nullopt}, TParseCase {"abc", std::nullopt},
-                                         TParseCase {"1.5x", std::nullopt}, TParseCase {"1e", std::nullopt},
-                                         TParseCase {"1e400", std::nullopt}, TParseCase {".", std::nullopt},
-                                         TParseCase {"1,5", std::nullopt}, TParseCase {"0x10", std::nullopt},
-                                         TParseCase {"1 000", std::nullopt}, TParseCase {"inf", std::nullopt}));
+                         testing::Values(TParseCase {"DateAndTime", "38353.5", 38353.5},
+                                         TParseCase {"BlanksSignAndExponent", "  -1.5E-5 ", -1.5e-5},
+                                         TParseCase {"PlusSign", "+2e15", 2e15}, TParseCase {"Integer", "7", 7.0},
+                                         TParseCase {"NothingAfterTheDot", "5.", 5.0},
+                                         TParseCase {"NothingBeforeTheDot", ".5", 0.5},
+                                         TParseCase {"Empty", "", std::nullopt},
+                                         TParseCase {"Letters", "abc", std::nullopt},
+                                         TParseCase {"TrailingLetter", "1.5x", std::nullopt},
+                                         TParseCase {"ExponentWithoutDigits", "1e", std::nullopt},
+                                         TParseCase {"OutOfRange", "1e400", std::nullopt},
+                                         TParseCase {"DotAlone", ".", std::nullopt},
+                                         TParseCase {"OtherSeparator", "1,5", std::nullopt},
+                                         TParseCase {"Hexadecimal", "0x10", std::nullopt},
+                                         TParseCase {"BlankInside", "1 000", std::nullopt},
+                                         TParseCase {"Infinity", "inf", std::nullopt}),
+                         RowName<TParseCase>);
 
 struct TIntCase {
+    const char* name;
+    friend void PrintTo(const TIntCase& c, std::ostream* os) { *os << c.name; }
     const char* text;
     std::optional<std::int32_t> value;
 };
@@ -158,14 +207,20 @@ TEST_P(TextToIntTest, Reads)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextToIntTest,
-    testing::Values(TIntCase {"31", 31}, TIntCase {"  -7", -7}, TIntCase {"+5", 5}, TIntCase {"0x1F", 31},
-                    TIntCase {"0X1f", 31}, TIntCase {"$1F", 31}, TIntCase {"-$10", -16},
-                    TIntCase {"2147483647", 2147483647}, TIntCase {"-2147483648", INT32_MIN},
-                    TIntCase {"2147483648", std::nullopt}, TIntCase {"$FFFFFFFF", -1},
-                    TIntCase {"$100000000", std::nullopt}, TIntCase {"99999999999999999999", std::nullopt},
-                    TIntCase {"12abc", std::nullopt}, TIntCase {"", std::nullopt}, TIntCase {"-", std::nullopt},
-                    TIntCase {"0x", std::nullopt}, TIntCase {"$", std::nullopt}, TIntCase {"yes", std::nullopt},
-                    TIntCase {"1.5", std::nullopt}, TIntCase {"7 ", std::nullopt}));
+    testing::Values(TIntCase {"Decimal", "31", 31}, TIntCase {"BlanksAndMinus", "  -7", -7},
+                    TIntCase {"PlusSign", "+5", 5}, TIntCase {"HexadecimalAfter0x", "0x1F", 31},
+                    TIntCase {"HexadecimalAfter0X", "0X1f", 31}, TIntCase {"HexadecimalAfterDollar", "$1F", 31},
+                    TIntCase {"NegativeHexadecimal", "-$10", -16}, TIntCase {"Largest", "2147483647", 2147483647},
+                    TIntCase {"Smallest", "-2147483648", INT32_MIN},
+                    TIntCase {"BeyondTheLargest", "2147483648", std::nullopt},
+                    TIntCase {"HexadecimalIsTheBitPattern", "$FFFFFFFF", -1},
+                    TIntCase {"HexadecimalBeyond32Bits", "$100000000", std::nullopt},
+                    TIntCase {"FarTooLarge", "99999999999999999999", std::nullopt},
+                    TIntCase {"TrailingLetters", "12abc", std::nullopt}, TIntCase {"Empty", "", std::nullopt},
+                    TIntCase {"SignAlone", "-", std::nullopt}, TIntCase {"PrefixAlone", "0x", std::nullopt},
+                    TIntCase {"DollarAlone", "$", std::nullopt}, TIntCase {"Word", "yes", std::nullopt},
+                    TIntCase {"Fraction", "1.5", std::nullopt}, TIntCase {"TrailingBlank", "7 ", std::nullopt}),
+    RowName<TIntCase>);
 
 TEST(DateTime, DayCountSince1899InLocalTime)
 {

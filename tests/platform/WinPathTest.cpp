@@ -34,6 +34,31 @@ TEST_F(WinPathTest, DriveLetterPathsResolveUnderTheDriveRoot)
     EXPECT_EQ(winpath::ToHostPath("Z:\\etc\\hostname"), "/etc/hostname");
 }
 
+// Inside a run's scope a path resolves once; the rule itself is the same
+// outside, where each look follows the folder as it now stands.
+TEST_F(WinPathTest, ARunsScopeResolvesEachPathOnce)
+{
+    const std::string driveC = fs::canonical(prefix.DriveC()).string();
+    WriteHostFile(prefix.DriveC() + "/Old/A.prj", "a");
+    const auto drift = [&] {
+        fs::rename(prefix.DriveC() + "/Old/A.prj", prefix.DriveC() + "/Old/a.prj");
+        WriteHostFile(prefix.DriveC() + "/Old/b.prj", "b");
+    };
+    {
+        const winpath::TScopedResolutions run;
+        EXPECT_EQ(winpath::ToHostPath("C:\\old\\a.prj"), driveC + "/Old/A.prj");
+        EXPECT_EQ(winpath::ToHostPath("C:\\OLD\\B.PRJ"), driveC + "/Old/B.PRJ");   // not there yet
+        drift();
+        {
+            const winpath::TScopedResolutions inner;
+            EXPECT_EQ(winpath::ToHostPath("C:\\old\\a.prj"), driveC + "/Old/A.prj");
+        }
+        EXPECT_EQ(winpath::ToHostPath("C:\\OLD\\B.PRJ"), driveC + "/Old/B.PRJ");
+    }
+    EXPECT_EQ(winpath::ToHostPath("C:\\old\\a.prj"), driveC + "/Old/a.prj");
+    EXPECT_EQ(winpath::ToHostPath("C:\\OLD\\B.PRJ"), driveC + "/Old/b.prj");
+}
+
 TEST_F(WinPathTest, DotsAreLexicalAndNeverClimbAboveTheRoot)
 {
     const std::string driveC = fs::canonical(prefix.DriveC()).string();

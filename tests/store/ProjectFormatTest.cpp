@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace {
 
 class ProjectFormatTest : public testing::Test {
@@ -115,6 +118,8 @@ TEST_F(ProjectFormatTest, ValuesThatDoNotDecodeGiveTheDefault)
 }
 
 struct TAppointmentCase {
+    const char* name;
+    friend void PrintTo(const TAppointmentCase& c, std::ostream* os) { *os << c.name; }
     std::int32_t value;
     TZAppointments flags;
 };
@@ -127,12 +132,16 @@ TEST_P(AppointmentTest, Decodes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AppointmentTest,
-                         testing::Values(TAppointmentCase {0, 0}, TAppointmentCase {1, apWeight1},
-                                         TAppointmentCase {3, apWeight2 | apWeight1},
-                                         TAppointmentCase {5, apWeight4 | apWeight1}, TAppointmentCase {7, 7},
-                                         TAppointmentCase {8, 7}, TAppointmentCase {100, 7},
-                                         TAppointmentCase {INT32_MAX, 7}, TAppointmentCase {-1, 0},
-                                         TAppointmentCase {INT32_MIN, 0}));
+                         testing::Values(TAppointmentCase {"None", 0, 0},
+                                         TAppointmentCase {"Weight1", 1, apWeight1},
+                                         TAppointmentCase {"Weights2And1", 3, apWeight2 | apWeight1},
+                                         TAppointmentCase {"Weights4And1", 5, apWeight4 | apWeight1},
+                                         TAppointmentCase {"All", 7, 7}, TAppointmentCase {"BeyondAll", 8, 7},
+                                         TAppointmentCase {"FarBeyond", 100, 7},
+                                         TAppointmentCase {"Largest", INT32_MAX, 7},
+                                         TAppointmentCase {"Negative", -1, 0},
+                                         TAppointmentCase {"Smallest", INT32_MIN, 0}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ProjectFormatTest, AppointedTimesRunUpToTheFirstGap)
 {

@@ -182,31 +182,38 @@ TEST_F(ProjectManagerTest, AFailedLoadLeavesTheArraysAsTheyWere)
 // Saving a project named `saved` at `path` against a list that holds `listed`.
 struct TClashCase {
     const char* title;
+    friend void PrintTo(const TClashCase& c, std::ostream* os) { *os << c.title; }
     std::vector<std::pair<std::string, std::string>> listed;   // path, name ("" = no Name key)
     std::string savedPath;
     std::string savedName;
     bool clashes;
 };
 
-class NameClashTest : public ProjectManagerTest, public testing::WithParamInterface<TClashCase> {};
+class NameClashTest : public ProjectManagerTest, public testing::WithParamInterface<TClashCase> {
+protected:
+    void LoadListed(TZPelmorProjectManager& m)
+    {
+        std::string list = "[Lists]\r\n";
+        for (const auto& [path, name] : GetParam().listed) {
+            if (path.find("gone") == std::string::npos) {
+                if (name.empty())
+                    Write(path, "[Project]\r\n");
+                else
+                    WriteProject(path, name);
+            }
+            list += path + "=1\r\n";
+        }
+        Write(kList, list);
+        ASSERT_TRUE(m.LoadProjects());
+        if (GetParam().clashes)
+            dialogs.inputAnswers.push_back(AnsiString("Fresh"));
+    }
+};
 
 TEST_P(NameClashTest, AsksOnlyWhenAnotherProjectBearsTheName)
 {
-    std::string list = "[Lists]\r\n";
-    for (const auto& [path, name] : GetParam().listed) {
-        if (path.find("gone") == std::string::npos) {
-            if (name.empty())
-                Write(path, "[Project]\r\n");
-            else
-                WriteProject(path, name);
-        }
-        list += path + "=1\r\n";
-    }
-    Write(kList, list);
     TZPelmorProjectManager m(kList);
-    ASSERT_TRUE(m.LoadProjects());
-    if (GetParam().clashes)
-        dialogs.inputAnswers.push_back(AnsiString("Fresh"));
+    LoadListed(m);
 
     TZProjectSection p;
     p.FilePath = GetParam().savedPath;
@@ -217,6 +224,31 @@ TEST_P(NameClashTest, AsksOnlyWhenAnotherProjectBearsTheName)
     EXPECT_EQ(dialogs.inputs.size(), GetParam().clashes ? 1u : 0u);
     EXPECT_EQ(TIniFile(p.FilePath).ReadString("Project", "Name", "?"),
               GetParam().clashes ? "Fresh" : GetParam().savedName);
+}
+
+// A project added to the list is held to the same rule when it is added:
+// the chosen name goes into its file, whose other bytes stay as they were.
+TEST_P(NameClashTest, AddingAProjectAsksAsSavingDoes)
+{
+    TZPelmorProjectManager m(kList);
+    LoadListed(m);
+    const std::string& path = GetParam().savedPath;
+    if (path != GetParam().listed[0].first)
+        WriteProject(path, GetParam().savedName);
+    const std::string before = Read(path);
+
+    m.AddProject(path);
+
+    ASSERT_EQ(dialogs.inputs.size(), GetParam().clashes ? 1u : 0u);
+    if (!GetParam().clashes) {
+        EXPECT_EQ(Read(path), before) << "nothing written into the project file";
+        return;
+    }
+    EXPECT_EQ(dialogs.inputs[0].shownValue, GetParam().savedName);
+    EXPECT_EQ(Read(path), "[Project]\r\nName=Fresh\r\nFirstCreatedDate=38000\r\n");
+    ASSERT_EQ(m.ProjectSections.size(), 2u);
+    EXPECT_EQ(m.ProjectSections[1].Name, "Fresh");
+    EXPECT_EQ(m.ProjectSections[1].FirstCreatedDate, 38000);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -250,6 +282,49 @@ TEST_F(ProjectManagerTest, CancelBringsTheSameQuestionBack)
     }
     EXPECT_EQ(m.ProjectSections[1].Name, "Weekly");
     EXPECT_EQ(p.Name, "Daily");   // the caller's record keeps its name
+}
+
+TEST_F(ProjectManagerTest, CancelBringsTheAddedProjectsQuestionBack)
+{
+    WriteProject("C:\\Pelmor\\a.prj", "Daily");
+    WriteProject("C:\\Pelmor\\b.prj", "Weekly");
+    Write(kList, "[Lists]\r\nC:\\Pelmor\\a.prj=1\r\nC:\\Pelmor\\b.prj=1\r\n");
+    WriteProject("C:\\Pelmor\\new.prj", "Daily");
+    TZPelmorProjectManager m(kList);
+    WatchHooks(m);
+    ASSERT_TRUE(m.LoadProjects());
+    // Cancel, the same name, then a name the other project bears: each asks again.
+    dialogs.inputAnswers = {std::nullopt, AnsiString("Daily"), AnsiString("Weekly"), AnsiString("Monthly")};
+
+    m.AddProject("C:\\Pelmor\\new.prj");
+
+    ASSERT_EQ(dialogs.inputs.size(), 4u);
+    for (const auto& input : dialogs.inputs) {
+        EXPECT_EQ(input.caption, Ansi("プロジェクト名多重定義エラー"));
+        EXPECT_EQ(input.prompt, Ansi("他と重ならないプロジェクト名を指定してください"));
+        EXPECT_EQ(input.maxLength, 255u);
+    }
+    EXPECT_EQ(dialogs.inputs[3].shownValue, "Weekly");
+    EXPECT_EQ(TIniFile("C:\\Pelmor\\new.prj").ReadString("Project", "Name", ""), "Monthly");
+    ASSERT_EQ(m.ProjectSections.size(), 3u);
+    EXPECT_EQ(m.ProjectSections[2].Name, "Monthly");
+    EXPECT_EQ(loaded, 2);   // the load before, and the one reload of the addition
+    EXPECT_EQ(Read(kList), "[Lists]\r\nC:\\Pelmor\\a.prj=1\r\nC:\\Pelmor\\b.prj=1\r\nC:\\Pelmor\\new.prj=1\r\n");
+}
+
+// Another spelling of a listed key is that entry, not a second project.
+TEST_F(ProjectManagerTest, AProjectAddedAgainIsNoClashWithItself)
+{
+    WriteProject("C:\\Pelmor\\a.prj", "Daily");
+    Write(kList, "[Lists]\r\nC:\\Pelmor\\a.prj=0\r\n");
+    TZPelmorProjectManager m(kList);
+    ASSERT_TRUE(m.LoadProjects());
+
+    m.AddProject("c:\\pelmor\\A.PRJ");
+
+    EXPECT_TRUE(dialogs.inputs.empty());
+    EXPECT_EQ(Read(kList), "[Lists]\r\nC:\\Pelmor\\a.prj=1\r\n");
+    EXPECT_EQ(Read("C:\\Pelmor\\a.prj"), "[Project]\r\nName=Daily\r\nFirstCreatedDate=38000\r\n");
 }
 
 // With nobody to ask, a clash ends the save instead of asking for ever.
@@ -319,6 +394,38 @@ TEST_F(ProjectManagerTest, AHeaderThatCannotBeSavedRaisesTheCreateError)
     // What was written before the error stays written.
     EXPECT_EQ(Read(kList), "[Lists]\r\nC:\\Pelmor\\missing\\new.prj=0\r\n");
     EXPECT_EQ(loaded + unavailable, 0);
+}
+
+// In an update the list is written at its end; a step that raises writes
+// what the steps before it (and itself, before the error) changed, as the
+// steps would have written it one by one.
+TEST_F(ProjectManagerTest, AnUpdateWritesTheListAtItsEndOrAtAnError)
+{
+    WriteProject("C:\\Pelmor\\a.prj", "A");
+    WriteProject("C:\\Pelmor\\b.prj", "B");
+    Write(kList, "[Lists]\r\n");
+    TZPelmorProjectManager m(kList);
+    m.SetListHeld(true);
+    m.BeginUpdate();
+    m.PrepareList("");
+    m.AddProject("C:\\Pelmor\\a.prj");
+    m.AddProject("C:\\Pelmor\\b.prj");
+    EXPECT_EQ(Read(kList), "[Lists]\r\n") << "not yet";
+    ASSERT_EQ(m.ProjectSections.size(), 2u);
+    EXPECT_EQ(m.ProjectSections[1].Name, "B");
+
+    TZProjectSection p;
+    p.FilePath = "C:\\Pelmor\\missing\\new.prj";
+    EXPECT_THROW(m.SaveProject(p), EFCreateError);
+    EXPECT_EQ(Read(kList),
+              "[Lists]\r\nC:\\Pelmor\\a.prj=1\r\nC:\\Pelmor\\b.prj=1\r\nC:\\Pelmor\\missing\\new.prj=0\r\n");
+
+    m.AddProject("C:\\Pelmor\\c.prj");
+    m.EndUpdate();
+    EXPECT_EQ(Read(kList), "[Lists]\r\nC:\\Pelmor\\a.prj=1\r\nC:\\Pelmor\\b.prj=1\r\n"
+                           "C:\\Pelmor\\missing\\new.prj=0\r\nC:\\Pelmor\\c.prj=1\r\n");
+    ASSERT_EQ(m.ProjectSections.size(), 4u);
+    EXPECT_EQ(m.ProjectSections[3].FilePath, "Not Found");
 }
 
 TEST_F(ProjectManagerTest, AListThatShrinksDuringTheResaveStopsTheLoop)

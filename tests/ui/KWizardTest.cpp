@@ -202,8 +202,8 @@ TEST_F(Wizard, FinishAndCancelOnlyRaiseTheirEvents)
     EXPECT_TRUE(window.isVisible());
 }
 
-// Enter reaches Next (or the focused button) and Esc reaches Cancel from
-// controls that do not want those keys.
+// Enter reaches the default button (or the focused button) and Esc reaches
+// Cancel from controls that do not want those keys.
 TEST_F(Wizard, EnterAndEscReachTheDefaultAndCancelButtons)
 {
     Show();
@@ -218,13 +218,23 @@ TEST_F(Wizard, EnterAndEscReachTheDefaultAndCancelButtons)
     QTest::keyClick(wizard->ButtonBack(), Qt::Key_Return);
     EXPECT_EQ(wizard->ActivePage(), pages[1]);
     EXPECT_EQ(calls.size(), 2u);
-    // On the last page Next is gone, and Enter does nothing.
+    // On the last page Finish stands in Next's place, and is the default
+    // button there; back on an earlier page Next is again.
     Next();
     Next();
     ASSERT_EQ(wizard->ActivePage(), pages[3]);
+    EXPECT_TRUE(wizard->ButtonFinish()->isDefault());
+    EXPECT_FALSE(wizard->ButtonNext()->isDefault());
     QTest::keyClick(firstEdit[3], Qt::Key_Return);
-    EXPECT_TRUE(finishes.empty());
+    EXPECT_EQ(finishes, std::vector<TObject*> {wizard->ButtonFinish()});
     EXPECT_EQ(wizard->ActivePage(), pages[3]);
+    // Not while Finish is off.
+    wizard->ButtonFinish()->setEnabled(false);
+    QTest::keyClick(firstEdit[3], Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(finishes.size(), 1u);
+    Back();
+    EXPECT_TRUE(wizard->ButtonNext()->isDefault());
+    EXPECT_FALSE(wizard->ButtonFinish()->isDefault());
 }
 
 TEST_F(Wizard, TheHeaderBandHasItsMeasures)

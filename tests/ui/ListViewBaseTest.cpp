@@ -147,6 +147,34 @@ TEST(ListView, IsAFlatReportWithSharedColumnWidths)
     EXPECT_EQ(first->Width() + second->Width(), width);
 }
 
+// The edge between two headers can be dragged: the first column takes the
+// width, the last gives it, and together they still fill the row area.
+// Made wider, the list keeps each column's part of its width.
+TEST(ListView, ColumnsAreResizedByDraggingTheirHeadersEdge)
+{
+    TListView list;
+    for (int i = 0; i < 2; ++i)
+        list.Columns().Add()->SetAutoSize(true);
+    list.Items().Add()->SetCaption("A");
+    ShowAt(list, QRect(100, 100, 465, 181));
+    QHeaderView* header = list.header();
+    const int before = header->sectionSize(0);
+    const int edge = header->sectionViewportPosition(1) - 1;
+    const int middle = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, middle));
+    QTest::mouseMove(header->viewport(), QPoint(edge + 20, middle));
+    QTest::mouseMove(header->viewport(), QPoint(edge + 60, middle));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 60, middle));
+    EXPECT_EQ(header->sectionSize(0), before + 60);
+    EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1), list.viewport()->width());
+
+    const double part = double(header->sectionSize(0)) / list.viewport()->width();
+    list.resize(765, 181);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.viewport()->width() > 700; }));
+    EXPECT_NEAR(double(header->sectionSize(0)) / list.viewport()->width(), part, 0.01);
+    EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1), list.viewport()->width());
+}
+
 // ------------------------------------------------------------------ selection and hit-testing
 
 // A list of the rows A to F, shown, that must leave no button pressed, no

@@ -10,6 +10,7 @@
 #include "ui/KWizard.h"
 #include "ui/LabeledEdit.h"
 #include "ui/PathElision.h"
+#include "ui/ProgressPanel.h"
 #include "ui/QtDialogs.h"
 #include "ui/StdCtrls.h"
 #include "ui/ZDnDListView.h"
@@ -19,10 +20,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -181,9 +185,10 @@ TEST_F(MainWindow, StartsOnTheNotesWithItsSettings)
     Show();
     EXPECT_EQ(form->windowTitle().toStdString(), "Pelmor v1.70 移行ツール");
     EXPECT_EQ(form->size(), QSize(533, 364));
-    EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "not resizable";
+    EXPECT_EQ(form->minimumSize(), QSize(533, 364)) << "never smaller";
+    EXPECT_GT(form->maximumWidth(), 533) << "but it may grow";
     const Qt::WindowFlags flags = form->windowFlags();
-    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
@@ -341,6 +346,48 @@ TEST_F(MainWindow, ControlsStandWhereTheLayoutPutsThem)
     }
 }
 
+// Made larger, the window gives the room to the notes and the list; the
+// buttons stay at the bottom right, the line below the list under it, and
+// the columns keep their parts of the list's width. Back at its smallest,
+// everything stands where it stood.
+TEST_F(MainWindow, TheWindowGrowsAndTheListWithIt)
+{
+    Show();
+    ToPage3();
+    TfrmMain& f = *form;
+    TZDnDListView* list = f.ZDnDListView1;
+    QHeaderView* header = list->header();
+    header->resizeSection(0, header->sectionSize(0) + 60);
+    const double firstPart = double(header->sectionSize(0)) / list->viewport()->width();
+
+    f.resize(833, 564);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.KWizard1->width() == 833; }));
+    EXPECT_EQ(f.KWizard1->geometry(), QRect(0, 0, 833, 564));
+    EXPECT_EQ(f.KWizardInteriorPage3->geometry(), QRect(0, 0, 833, 522));
+    EXPECT_EQ(list->geometry(), QRect(32, 104, 765, 381));
+    EXPECT_EQ(f.Label5->pos(), QPoint(32, 496));
+    EXPECT_EQ(f.pnlProgress->geometry(), QRect(32, 489, 765, 30));
+    EXPECT_EQ(f.KWizard1->ButtonFinish()->geometry(), QRect(653, 531, 80, 25));
+    EXPECT_EQ(f.KWizard1->ButtonCancel()->geometry(), QRect(744, 531, 80, 25));
+    EXPECT_EQ(f.KWizardInteriorPage3->HeaderBand()->width(), 833);
+    EXPECT_NEAR(double(header->sectionSize(0)) / list->viewport()->width(), firstPart, 0.01);
+    EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1), list->viewport()->width());
+    Back();
+    EXPECT_EQ(f.edtOriginFile->geometry(), QRect(40, 152, 393, 20)) << "page 2 keeps its layout";
+    Back();
+    EXPECT_EQ(f.Memo1->geometry(), QRect(24, 112, 789, 393));
+
+    f.resize(300, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.KWizard1->width() == 533; }));
+    EXPECT_EQ(f.size(), QSize(533, 364)) << "never smaller than the layout";
+    EXPECT_EQ(f.KWizard1->ButtonNext()->geometry(), QRect(353, 331, 80, 25));
+    EXPECT_EQ(f.Memo1->geometry(), QRect(24, 112, 489, 193));
+    Next();
+    Next();
+    EXPECT_EQ(list->geometry(), QRect(32, 104, 465, 181));
+    EXPECT_EQ(f.Label5->pos(), QPoint(32, 296));
+}
+
 // Tab walks each page's controls in their order, then the buttons; the
 // accelerators reach the fields and buttons.
 TEST_F(MainWindow, TheKeyboardReachesEveryControl)
@@ -349,10 +396,10 @@ TEST_F(MainWindow, TheKeyboardReachesEveryControl)
     TfrmMain& f = *form;
     const std::vector<QWidget*> order = {f.Memo1,
                                          f.edtOriginFile,
+                                         f.Button1,
                                          f.chkChangeLocation,
                                          f.edtTarget,
                                          f.CheckBox2,
-                                         f.Button1,
                                          f.ZDnDListView1,
                                          f.KWizard1->ButtonBack(),
                                          f.KWizard1->ButtonNext(),
@@ -373,6 +420,9 @@ TEST_F(MainWindow, TheKeyboardReachesEveryControl)
     alt(Qt::Key_N);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Active() == f.KWizardInteriorPage2; }));
     EXPECT_EQ(QApplication::focusWidget(), f.edtOriginFile);
+    QTest::keyClick(f.edtOriginFile, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f.Button1) << "\"...\" right after the field it fills";
+    QTest::keyClick(f.Button1, Qt::Key_Backtab);
     alt(Qt::Key_A);
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.chkChangeLocation->isChecked(); }));
     EXPECT_TRUE(f.edtTarget->isEnabled());
@@ -401,6 +451,90 @@ TEST_F(MainWindow, EnterInTheNotesDoesNotTurnThePage)
     ASSERT_EQ(QApplication::focusWidget(), form->KWizard1->ButtonNext());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(Active(), form->KWizardInteriorPage2);
+}
+
+// On page 3 Enter presses Finish, the default button there, from the list
+// as from anywhere that does not take Enter itself.
+TEST_F(MainWindow, EnterOnPageThreePressesFinish)
+{
+    Show();
+    ToPage3();
+    ASSERT_EQ(QApplication::focusWidget(), form->ZDnDListView1);
+    EXPECT_TRUE(form->KWizard1->ButtonFinish()->isDefault());
+    dialogs.messageAnswers = {IDNO};
+    EXPECT_EQ(RunUntilExit([&] { QTest::keyClick(form->ZDnDListView1, Qt::Key_Return); }), kNotEnded);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    ExpectMessage(0, "以上の設定で移行してよろしいですか？", "移行の確認", MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(Active(), form->KWizardInteriorPage3);
+}
+
+// With the focus, the notes show a focus frame, as the fields do.
+TEST_F(MainWindow, TheFocusedNotesShowAFocusFrame)
+{
+    Show();
+    ASSERT_EQ(QApplication::focusWidget(), form->Memo1);
+    const QImage focused = form->Memo1->grab().toImage();
+    QTest::keyClick(form->Memo1, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), form->Memo1);
+    const QImage unfocused = form->Memo1->grab().toImage();
+    ASSERT_EQ(focused.size(), unfocused.size());
+    // The frame: the memo's outer two pixels, all the way round (inside,
+    // the text cursor comes and goes with the focus).
+    int ring = 0;
+    int changed = 0;
+    const int w = focused.width();
+    const int h = focused.height();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) {
+                ++ring;
+                changed += focused.pixel(x, y) != unfocused.pixel(x, y) ? 1 : 0;
+            }
+    EXPECT_GT(changed, ring / 3);
+}
+
+// A screen reader finds a dialog named by the title, and controls named in
+// words: "..." for what it does, the notes, and no accelerator marks.
+TEST_F(MainWindow, AssistiveTechnologyReadsNamesWithoutMarks)
+{
+    Show();
+    TfrmMain& f = *form;
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&f);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Dialog);
+    EXPECT_EQ(window->text(QAccessible::Name).toStdString(), "Pelmor v1.70 移行ツール");
+
+    const struct {
+        const char* name;
+        QWidget* control;
+        const char* spoken;
+    } named[] = {
+        {"Button1", f.Button1, "参照"},
+        {"Memo1", f.Memo1, "注意点"},
+        {"edtOriginFile", f.edtOriginFile, "移行元プロジェクトリストファイル"},
+        {"edtTarget", f.edtTarget, "ユーザ固有移行先フォルダ"},
+        {"chkChangeLocation", f.chkChangeLocation, "移行先フォルダを変更する"},
+        {"CheckBox2", f.CheckBox2, "移行後，移行元の不要な設定ファイルを全て削除する"},
+        {"Back", f.KWizard1->ButtonBack(), "戻る"},
+        {"Next", f.KWizard1->ButtonNext(), "次へ"},
+        {"Finish", f.KWizard1->ButtonFinish(), "完了"},
+        {"Cancel", f.KWizard1->ButtonCancel(), "キャンセル"},
+    };
+    for (const auto& n : named) {
+        SCOPED_TRACE(n.name);
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(n.control);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->text(QAccessible::Name).toStdString(), n.spoken);
+    }
+    // Nowhere an accelerator mark.
+    static const QRegularExpression mark(QStringLiteral("\\([A-Za-z]\\)|&"));
+    for (QWidget* w : f.findChildren<QWidget*>()) {
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(w);
+        if (!control)
+            continue;
+        const QString name = control->text(QAccessible::Name);
+        EXPECT_FALSE(name.contains(mark)) << w->metaObject()->className() << ": " << name.toStdString();
+    }
 }
 
 // ------------------------------------------------------------ page 2
@@ -601,25 +735,53 @@ TEST_F(MainWindow, NextWithoutAListFileStaysOnPageTwo)
     }
 }
 
-TEST_F(MainWindow, BackAndNextRebuildTheRowsFromTheList)
+// Back and Next with nothing changed keep the order the user set; a list
+// that now names other projects, another list file or another target
+// folder give a fresh plan in the list's order.
+TEST_F(MainWindow, BackAndNextKeepTheOrderUntilThePlanChanges)
 {
     Show();
     ToPage3();
-    // The user moves a row; Back and Next bring the list's order back.
     form->ZDnDListView1->SetSelected(form->ZDnDListView1->Items()[2]);
     QTest::keyClick(form->ZDnDListView1, Qt::Key_Up, Qt::AltModifier);
-    ASSERT_EQ(Rows(), Plan(target, {"a.prj", "c.prj", "表.prj"}));
+    const auto reordered = Plan(target, {"a.prj", "c.prj", "表.prj"});
+    ASSERT_EQ(Rows(), reordered);
     Back();
-    EXPECT_EQ(Rows(), Plan(target, {"a.prj", "c.prj", "表.prj"})) << "Back leaves the rows";
+    EXPECT_EQ(Rows(), reordered) << "Back leaves the rows";
     Next();
-    EXPECT_EQ(Rows(), Plan(target, {"a.prj", "表.prj", "c.prj"}));
+    EXPECT_EQ(Rows(), reordered) << "nothing changed: the order stays";
+    EXPECT_EQ(form->ZDnDListView1->Selected(), form->ZDnDListView1->Items()[0]);
+
+    // The target folder typed again as it was: still the same plan.
+    Back();
+    Click(form->chkChangeLocation);
+    form->edtTarget->setText(QStringLiteral("D:\\Mine"));
+    form->edtTarget->setText(QString::fromStdString(target));
+    Next();
+    EXPECT_EQ(Rows(), reordered);
+
+    // The list file now names one more project: a fresh plan.
+    PutList(kList, {"a.prj", "表.prj", "c.prj", "d.prj"});
+    Back();
+    Next();
+    EXPECT_EQ(Rows(), Plan(target, {"a.prj", "表.prj", "c.prj", "d.prj"}));
 
     // Another list file and another target, changed in between, take effect.
+    form->ZDnDListView1->SetSelected(form->ZDnDListView1->Items()[1]);
+    QTest::keyClick(form->ZDnDListView1, Qt::Key_Up, Qt::AltModifier);
     PutList("C:\\Other\\_pelmor.prj", {"c.prj", "a.prj"});
     Back();
     form->edtOriginFile->setText(QStringLiteral("C:\\Other\\_pelmor.prj"));
-    Click(form->chkChangeLocation);
     form->edtTarget->setText(QStringLiteral("D:\\Mine"));
+    Next();
+    EXPECT_EQ(Rows(), Plan("D:\\Mine\\", {"c.prj", "a.prj"}));
+
+    // The same rows under another folder text ("D:\Mine\" for "D:\Mine")
+    // are another plan too.
+    form->ZDnDListView1->SetSelected(form->ZDnDListView1->Items()[1]);
+    QTest::keyClick(form->ZDnDListView1, Qt::Key_Up, Qt::AltModifier);
+    Back();
+    form->edtTarget->setText(QStringLiteral("D:\\Mine\\"));
     Next();
     EXPECT_EQ(Rows(), Plan("D:\\Mine\\", {"c.prj", "a.prj"}));
 
@@ -774,6 +936,170 @@ TEST_F(MainWindow, FinishMigratesTheDisplayedRowsAndEndsWithoutAsking)
     EXPECT_FALSE(HostExists(prefix.HostOfC(kOld + "a.prj"))) << "the delete switch was on";
 }
 
+// A clock whose every look is 100 milliseconds after the last: the run
+// shows its progress (and takes the window's input) at every file.
+class TRunningClock : public IClock {
+public:
+    TDateTime Now() override { return 46100.5; }
+    std::uint32_t TickCount() override { return ticks += 100; }
+    std::uint32_t ticks = 0;
+};
+
+// An installation of 40 projects with a log each, and a target folder
+// holding a file of the user's own and one of the targets already. While
+// Finish runs, watch is called again and again from the window's event
+// loop, as a person's clicks would be handled.
+class LongMigration : public MainWindow {
+protected:
+    static constexpr int kProjects = 40;
+    LongMigration()
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < kProjects; ++i) {
+            const std::string name = "p" + std::to_string(100 + i);
+            names.push_back(name + ".prj");
+            Put(kOld + name + ".prj", "[Project]\r\nName=" + name + "\r\n");
+            Put(kOld + name + ".log", "log of " + name);
+        }
+        PutList(kList, names);
+        Put(target + "notes.txt", "the user's notes");
+        Put(target + "p101.log", "there before the run");
+        before = Listing();
+        watcher.setInterval(0);
+        QObject::connect(&watcher, &QTimer::timeout, [this] {
+            if (form->Migrating() && watch)
+                watch();
+        });
+    }
+    std::set<std::string> Listing() const
+    {
+        std::set<std::string> names;
+        for (const QString& name : QDir(QString::fromStdString(prefix.HostOfC(target))).entryList(QDir::Files))
+            names.insert(name.toStdString());
+        return names;
+    }
+    int Finish()
+    {
+        watcher.start();
+        const int result = RunUntilExit([&] { Click(form->KWizard1->ButtonFinish()); });
+        watcher.stop();
+        return result;
+    }
+
+    TRunningClock clock;
+    TScopedClock scopedClock {clock};
+    QTimer watcher;
+    std::function<void()> watch;
+    std::set<std::string> before;
+};
+
+// Cancel in the middle of the copy asks the close question. Yes: the copy
+// stops after its current file, the files this run made go again (the one
+// it replaced stood there before and stays), nothing is registered or
+// deleted, the user hears so and the program ends. No: the run goes on.
+TEST_F(LongMigration, CancelDuringTheCopyStopsItAndTakesBackItsFiles)
+{
+    struct TCase {
+        const char* name;
+        int answer;
+    };
+    for (const TCase& c : {TCase {"yes", IDYES}, TCase {"no", IDNO}}) {
+        SCOPED_TRACE(c.name);
+        Put(target + "p101.log", "there before the run");
+        Show();
+        ToPage3();
+        Click(form->CheckBox2);
+        form->ZDnDListView1->SetSelected(form->ZDnDListView1->Items()[0]);
+        QTest::keyClick(form->ZDnDListView1, Qt::Key_Down, Qt::AltModifier);
+
+        std::size_t copiedAtCancel = 0;
+        QString fileShown;
+        QString barShown;
+        bool busy = false;
+        bool backAndFinishOff = false;
+        watch = [&] {
+            const std::size_t copied = Listing().size() - before.size();
+            if (copied < 6 || copiedAtCancel > 0)
+                return;
+            copiedAtCancel = copied;
+            fileShown = form->pnlProgress->StepLabel()->text();
+            barShown = form->pnlProgress->Bar()->format();
+            busy = form->ZDnDListView1->cursor().shape() == Qt::BusyCursor && form->pnlProgress->isVisible() &&
+                   !form->Label5->isVisible();
+            backAndFinishOff = !form->KWizard1->ButtonBack()->isEnabled() && !form->KWizard1->ButtonFinish()->isEnabled();
+            Click(form->KWizard1->ButtonCancel());
+        };
+        dialogs.messages.clear();
+        dialogs.messageAnswers = {IDYES, c.answer, IDOK};
+        dialogs.replaceAnswers = {TReplaceAnswer::Yes};
+        const int result = Finish();
+
+        ASSERT_GT(copiedAtCancel, 0u) << "the window took the click during the copy";
+        EXPECT_LT(copiedAtCancel, 2u * kProjects);
+        EXPECT_TRUE(fileShown.startsWith(QString::fromUtf8("コピーしています: C:\\"))) << fileShown.toStdString();
+        EXPECT_TRUE(barShown.contains(QString::fromUtf8(" / 80 ファイル"))) << barShown.toStdString();
+        EXPECT_TRUE(busy);
+        EXPECT_TRUE(backAndFinishOff);
+        EXPECT_EQ(result, 0) << "the program ends either way";
+        ASSERT_GE(dialogs.messages.size(), 3u);
+        EXPECT_EQ(U8(dialogs.messages[1].text), kCloseText);
+        if (c.answer == IDYES) {
+            EXPECT_EQ(U8(dialogs.messages[2].caption), "移行の中止");
+            EXPECT_EQ(U8(dialogs.messages[2].text).rfind("移行を中止しました\r\n何も移行していません", 0), 0u);
+            EXPECT_EQ(Listing(), before);
+            EXPECT_EQ(Read(target + "notes.txt"), "the user's notes");
+            EXPECT_EQ(Read(target + "p101.log"), "log of p101") << "replaced on the user's yes, and kept";
+            for (int i = 0; i < kProjects; ++i)
+                EXPECT_TRUE(HostExists(prefix.HostOfC(kOld + "p" + std::to_string(100 + i) + ".prj")));
+        } else {
+            EXPECT_EQ(U8(dialogs.messages[2].caption), "移行の完了");
+            EXPECT_TRUE(HostExists(prefix.HostOfC(target + "_pelmor.prj")));
+            EXPECT_FALSE(HostExists(prefix.HostOfC(kOld + "p100.prj"))) << "deleted as asked";
+        }
+        // However it ended, the window is as it was before Finish.
+        EXPECT_FALSE(form->Migrating());
+        EXPECT_FALSE(form->pnlProgress->isVisible());
+        EXPECT_TRUE(form->Label5->isVisible());
+        EXPECT_TRUE(form->KWizard1->ButtonFinish()->isEnabled());
+        EXPECT_TRUE(form->KWizard1->ButtonCancel()->isEnabled());
+        EXPECT_NE(form->ZDnDListView1->cursor().shape(), Qt::BusyCursor);
+
+        // The next round starts from the old installation again.
+        form = std::make_unique<TfrmMain>();
+        for (int i = 0; i < kProjects; ++i) {
+            const std::string name = "p" + std::to_string(100 + i);
+            Put(kOld + name + ".prj", "[Project]\r\nName=" + name + "\r\n");
+            Put(kOld + name + ".log", "log of " + name);
+        }
+    }
+}
+
+// Once the registration has begun, Cancel is off and a close request
+// waits: the run goes to its end, which ends the program without asking.
+TEST_F(LongMigration, OnceRegisteringACloseRequestWaitsForTheEnd)
+{
+    Show();
+    ToPage3();
+    bool cancelOff = false;
+    bool asked = false;
+    watch = [&] {
+        if (asked || !form->pnlProgress->StepLabel()->text().startsWith(QString::fromUtf8("プロジェクトリストに登録")))
+            return;
+        asked = true;
+        cancelOff = !form->KWizard1->ButtonCancel()->isEnabled();
+        form->close();
+        QTest::keyClick(form->ZDnDListView1, Qt::Key_Escape);
+    };
+    dialogs.messageAnswers = {IDYES, IDOK};
+    dialogs.replaceAnswers = {TReplaceAnswer::Yes};
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(cancelOff);
+    ASSERT_EQ(dialogs.messages.size(), 2u) << "no close question";
+    EXPECT_EQ(U8(dialogs.messages[1].caption), "移行の完了");
+    EXPECT_TRUE(HostExists(prefix.HostOfC(target + "_pelmor.prj")));
+}
+
 TEST_F(MainWindow, DecliningTheConfirmationKeepsPageThreeAsItWas)
 {
     Show();
@@ -910,6 +1236,18 @@ TEST_F(MainWindow, RendersEachPageForAPersonToLookAt)
     Next();
     form->ZDnDListView1->SetSelected(form->ZDnDListView1->Items()[1]);
     ASSERT_TRUE(form->grab().save(folder + QStringLiteral("/page3.png")));
+    // Page 3 while Finish copies, as its progress shows there.
+    TMigrationProgressState copying;
+    copying.step = TMigrationStep::Copying;
+    copying.files = 80;
+    copying.filesDone = 23;
+    copying.bytes = 1'470'000'000;
+    copying.bytesDone = 420'000'000;
+    copying.file = Ansi(kOld + "表.prj");
+    form->Label5->hide();
+    form->pnlProgress->show();
+    form->pnlProgress->Display(copying);
+    ASSERT_TRUE(form->grab().save(folder + QStringLiteral("/page3-copying.png")));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "DialogTestSupport.h"
 #include "support/TempPrefix.h"
+#include "ui/Application.h"
 #include "ui/OpenDialog.h"
 
 #include <QAbstractButton>
@@ -23,6 +24,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -392,24 +394,25 @@ TEST_F(OpenFileDialog, TakesAWindowsPathTypedIntoTheNameField)
 }
 
 // The file list shows its details, each column as wide as its texts, and
-// its dates the Japanese way.
-TEST_F(OpenFileDialog, ListsTheFilesDetailsWithJapaneseDates)
+// its sizes, types and dates the Japanese way.
+TEST_F(OpenFileDialog, ListsTheFilesDetailsTheJapaneseWay)
 {
-    QString date;
+    WriteHostFile(prefix.HostOfC("C:\\Pelmor\\a.log"), std::string(1500, 'x'));
+    WriteHostFile(prefix.HostOfC("C:\\Pelmor\\README"), "");
+    MakeHostDirs(prefix.HostOfC("C:\\Pelmor\\Backup"));
+    std::map<QString, QStringList> rows;   // name -> size, type, date
     bool wideEnough = false;
     answerer.Next<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->selectNameFilter(dialog->nameFilters().last());
         auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
         ASSERT_NE(details, nullptr);
         EXPECT_TRUE(details->isVisible());
         const QAbstractItemModel* model = details->model();
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            for (int row = 0; row < model->rowCount(details->rootIndex()); ++row)
-                if (model->index(row, 0, details->rootIndex()).data().toString() == QStringLiteral("_pelmor.prj")) {
-                    date = model->index(row, 3, details->rootIndex()).data().toString();
-                    return true;
-                }
-            return false;
-        }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(details->rootIndex()) == 5; }));
+        for (int row = 0; row < model->rowCount(details->rootIndex()); ++row) {
+            const auto cell = [&](int column) { return model->index(row, column, details->rootIndex()).data().toString(); };
+            rows[cell(0)] = {cell(1), cell(2), cell(3)};
+        }
         wideEnough = true;
         for (int column = 1; column < 4; ++column)
             wideEnough = wideEnough && details->header()->sectionSize(column) >=
@@ -418,9 +421,57 @@ TEST_F(OpenFileDialog, ListsTheFilesDetailsWithJapaneseDates)
     });
     dialogs.OpenFile(Request());
     ASSERT_EQ(answerer.Answered(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\d{1,2}:\\d{2}$")).match(date).hasMatch())
-        << date.toStdString();
     EXPECT_TRUE(wideEnough);
+    const std::map<QString, std::pair<const char*, const char*>> expected = {
+        {QStringLiteral("_pelmor.prj"), {"0 KB", "PRJ ファイル"}},
+        {QStringLiteral("notes.txt"), {"0 KB", "TXT ファイル"}},
+        {QStringLiteral("a.log"), {"2 KB", "LOG ファイル"}},
+        {QStringLiteral("README"), {"0 KB", "ファイル"}},
+        {QStringLiteral("Backup"), {"", "ファイル フォルダー"}},
+    };
+    ASSERT_EQ(rows.size(), expected.size());
+    for (const auto& [name, details] : expected) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(rows.count(name), 1u);
+        EXPECT_EQ(rows[name][0].toStdString(), details.first);
+        EXPECT_EQ(rows[name][1].toStdString(), details.second);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\d{1,2}:\\d{2}$")).match(rows[name][2]).hasMatch())
+            << rows[name][2].toStdString();
+    }
+}
+
+// With Qt's Japanese texts, as the program starts, every word the dialog
+// shows of its own is Japanese: labels, buttons and their tips, the
+// column headers, the places beside the list.
+TEST_F(OpenFileDialog, ShowsOnlyJapaneseWords)
+{
+    ASSERT_TRUE(InstallJapaneseQtTexts()) << "Qt's translations (qt6-translations-l10n) are not installed";
+    QStringList words;
+    answerer.Next<QFileDialog>([&](QFileDialog* dialog) {
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->isVisible())
+                words << label->text();
+        for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+            if (button->isVisible())
+                words << button->text() << button->toolTip();
+        auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(details, nullptr);
+        for (int column = 0; column < details->model()->columnCount(details->rootIndex()); ++column)
+            words << details->model()->headerData(column, Qt::Horizontal).toString();
+        if (auto* places = dialog->findChild<QAbstractItemView*>(QStringLiteral("sidebar")))
+            words << places->model()->index(0, 0).data().toString();   // the computer; the rest are folders
+        dialog->reject();
+    });
+    dialogs.OpenFile(Request());
+    ASSERT_EQ(answerer.Answered(), 1);
+    ASSERT_FALSE(words.isEmpty());
+    // An accelerator's letter is not a word.
+    static const QRegularExpression accelerator(QStringLiteral("\\(&.\\)|&"));
+    static const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}"));
+    for (QString word : words) {
+        word.remove(accelerator);
+        EXPECT_FALSE(word.contains(english)) << word.toStdString();
+    }
 }
 
 // A file the program could not name by a Windows path is refused with a

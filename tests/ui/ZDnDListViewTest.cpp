@@ -615,6 +615,51 @@ INSTANTIATE_TEST_SUITE_P(Distances, Threshold,
                                          TThresholdCase {"FiveUp", 5, {0, -5}, true}),
                          [](const auto& named) { return std::string(named.param.name); });
 
+// During a drag a line shows where the row will land: along the top edge
+// of the row under the pointer, or the bottom edge of the last row; on the
+// dragged row itself nothing. The row under the pointer is not painted as
+// if it were selected.
+struct TMarkCase {
+    const char* name;
+    int onto;
+    int lineAt;   // the row whose edge carries the line, or -1
+    bool below;
+};
+
+class InsertionLine : public ZDnDListView, public testing::WithParamInterface<TMarkCase> {};
+
+TEST_P(InsertionLine, ShowsWhereTheRowWillLand)
+{
+    const TMarkCase& c = GetParam();
+    Later(10'000);
+    Press(list, RowPoint(list, 0));
+    Move(list, RowPoint(list, c.onto));
+    ASSERT_TRUE(list.Dragging());
+    const QImage shown = list.viewport()->grab().toImage();
+    Release(list, Nowhere());
+    list.EndDrag(false);
+
+    const QColor highlight = list.palette().color(QPalette::Highlight);
+    const auto isHighlight = [&](int x, int y) { return shown.pixelColor(x, y) == highlight; };
+    const int middle = list.viewport()->width() / 2;
+    for (int row = 1; row < list.Items().Count(); ++row) {
+        SCOPED_TRACE(row);
+        const QRect r = list.visualItemRect(list.Items()[row]);
+        // Right of the texts, in the row's own background.
+        EXPECT_FALSE(isHighlight(r.right() - 8, r.center().y())) << "no row looks selected";
+        // The line lies on the edge, a pixel to each side of it.
+        const bool above = c.lineAt >= 0 && !c.below;
+        EXPECT_EQ(isHighlight(middle, r.top()), above && row == c.lineAt);
+        EXPECT_EQ(isHighlight(middle, r.bottom()), (above && row == c.lineAt - 1) || (c.below && row == c.lineAt));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, InsertionLine,
+                         testing::Values(TMarkCase {.name = "AnotherRow", .onto = 2, .lineAt = 2, .below = false},
+                                         TMarkCase {.name = "TheLastRow", .onto = 3, .lineAt = 3, .below = true},
+                                         TMarkCase {.name = "ItsOwnRow", .onto = 0, .lineAt = -1, .below = false}),
+                         [](const auto& named) { return std::string(named.param.name); });
+
 // ------------------------------------------------------------------ the auto-scroll timer
 
 enum class TEnding { DropOnRow, PlainClick, Escape, DropOutside };

@@ -25,6 +25,10 @@ hostfile_testing::TPieceWrittenHook& PieceWrittenHook()
 // file goes in a few calls.
 constexpr std::size_t kKernelPiece = 1u << 30;
 constexpr std::size_t kHookedPiece = 128 * 1024;
+// Told of after each piece, a copy is heard of about every few
+// milliseconds on a local disk; the calls still cost nothing beside the
+// bytes.
+constexpr std::size_t kReportedPiece = 8u << 20;
 // Where the kernel cannot copy (between some file systems), the bytes go
 // through this buffer.
 constexpr std::size_t kBufferSize = 1u << 20;
@@ -111,7 +115,8 @@ private:
 
 namespace hostfile {
 
-TStatus CopyHostFile(const THostPath& source, const THostPath& target, bool replace, const TFileStatus* seen)
+TStatus CopyHostFile(const THostPath& source, const THostPath& target, bool replace, const TFileStatus* seen,
+                     const TCopyProgress& progress)
 {
     TFd in(::open(source.CStr(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (!in.Valid())
@@ -133,7 +138,7 @@ TStatus CopyHostFile(const THostPath& source, const THostPath& target, bool repl
     const THostPath& copyPath = copy->Path().Empty() ? target : copy->Path();
 
     const auto& hook = PieceWrittenHook();
-    const std::size_t piece = hook ? kHookedPiece : kKernelPiece;
+    const std::size_t piece = hook ? kHookedPiece : progress ? kReportedPiece : kKernelPiece;
     TPieceCopier copier(in.Get(), copy->Fd(), source, copyPath);
     off_t offset = 0;
     while (offset < size) {
@@ -146,6 +151,8 @@ TStatus CopyHostFile(const THostPath& source, const THostPath& target, bool repl
         if (hook)
             hook(copy->Fd(), copy->Path().Text(), offset, *copied);
         offset += static_cast<off_t>(*copied);
+        if (progress)
+            progress(static_cast<std::uint64_t>(offset));
     }
 
     // The whole source and nothing else: unchanged while we read it, and a

@@ -15,21 +15,15 @@ namespace hostfile {
 
 TResult<TFileContents> ReadWholeFile(const THostPath& path, std::uint64_t limit)
 {
-    // O_NONBLOCK keeps a FIFO put in the file's place from stalling the
-    // program.
-    TFd fd(::open(path.CStr(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.Valid())
-        return LastError(path);
-    struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0)
-        return LastError(path);
-    if (!S_ISREG(st.st_mode))
-        return TError {S_ISDIR(st.st_mode) ? EISDIR : EINVAL, path};
-    if (static_cast<std::uint64_t>(st.st_size) > limit)
+    auto open = OpenRegularFile(path);
+    if (!open)
+        return open.Error();
+    const TFd& fd = open->fd;
+    if (static_cast<std::uint64_t>(open->st.st_size) > limit)
         return TError {EFBIG, path};
     TFileContents file;
-    file.status = StatusFrom(st);
-    file.bytes.resize(static_cast<std::size_t>(st.st_size));
+    file.status = StatusFrom(open->st);
+    file.bytes.resize(static_cast<std::size_t>(open->st.st_size));
     std::size_t used = 0;
     for (;;) {
         if (used == file.bytes.size()) {
@@ -57,12 +51,10 @@ TResult<THostPath> FinalTarget(THostPath path)
         struct stat st {};
         if (::lstat(path.CStr(), &st) != 0 || !S_ISLNK(st.st_mode))
             return path;
-        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
-        const ssize_t n = ::readlink(path.CStr(), target.data(), target.size());
-        if (n < 0)
-            return LastError(path);
-        target.resize(static_cast<std::size_t>(n));
-        path = !target.empty() && target[0] == '/' ? THostPath(std::move(target)) : path.Folder().Join(target);
+        auto target = ReadLink(path);
+        if (!target)
+            return target.Error();
+        path = !target->empty() && (*target)[0] == '/' ? THostPath(std::move(*target)) : path.Folder().Join(*target);
     }
     return TError {ELOOP, path};
 }
@@ -187,6 +179,33 @@ TStatus Flush(const std::vector<THostPath>& paths)
             return LastError(folder);
     }
     return {};
+}
+
+// ---------------------------------------------------------------------------
+
+struct TAppendFile::TOpen {
+    TFd fd;
+};
+
+TAppendFile::TAppendFile(std::unique_ptr<TOpen> open, THostPath path) : open_(std::move(open)), path_(std::move(path))
+{
+}
+TAppendFile::TAppendFile(TAppendFile&&) noexcept = default;
+TAppendFile& TAppendFile::operator=(TAppendFile&&) noexcept = default;
+TAppendFile::~TAppendFile() = default;
+
+TResult<TAppendFile> TAppendFile::Open(const THostPath& path)
+{
+    auto open = std::make_unique<TOpen>(
+        TOpen {TFd(sys::Open(path.CStr(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644))});
+    if (!open->fd.Valid())
+        return LastError(path);
+    return TAppendFile(std::move(open), path);
+}
+
+TStatus TAppendFile::Append(std::string_view bytes)
+{
+    return WriteAll(open_->fd.Get(), bytes, path_);
 }
 
 // ---------------------------------------------------------------------------

@@ -59,11 +59,6 @@ int TFd::Close()
     return rc;
 }
 
-std::int64_t Nanoseconds(const struct timespec& t)
-{
-    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
 struct timespec TimespecFrom(std::int64_t nanoseconds)
 {
     std::int64_t seconds = nanoseconds / 1'000'000'000;
@@ -75,18 +70,16 @@ struct timespec TimespecFrom(std::int64_t nanoseconds)
     return {static_cast<time_t>(seconds), static_cast<long>(rest)};
 }
 
-TFileStatus StatusFrom(const struct stat& st)
+TResult<TOpenFile> OpenRegularFile(const THostPath& path)
 {
-    TFileStatus status;
-    status.kind = S_ISREG(st.st_mode)   ? TFileKind::File
-                  : S_ISDIR(st.st_mode) ? TFileKind::Folder
-                  : S_ISLNK(st.st_mode) ? TFileKind::Link
-                                        : TFileKind::Other;
-    status.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                       static_cast<std::uint64_t>(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
-    status.mode = static_cast<TFileMode>(st.st_mode & 07777);
-    status.owner = {static_cast<std::uint32_t>(st.st_uid), static_cast<std::uint32_t>(st.st_gid)};
-    return status;
+    TOpenFile file {TFd(::open(path.CStr(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK))};
+    if (!file.fd.Valid())
+        return LastError(path);
+    if (::fstat(file.fd.Get(), &file.st) != 0)
+        return LastError(path);
+    if (!S_ISREG(file.st.st_mode))
+        return TError {S_ISDIR(file.st.st_mode) ? EISDIR : EINVAL, path};
+    return file;
 }
 
 bool IsRoot()

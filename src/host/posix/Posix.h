@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,9 +39,37 @@ private:
     int fd_;
 };
 
-std::int64_t Nanoseconds(const struct timespec& t);
+inline std::int64_t Nanoseconds(const struct timespec& t)
+{
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
 struct timespec TimespecFrom(std::int64_t nanoseconds);   // times before the epoch too
-TFileStatus StatusFrom(const struct stat& st);
+
+// Every look at a file goes through here: inline, so that a look costs its
+// system call and little more.
+inline TFileStatus StatusFrom(const struct stat& st)
+{
+    TFileStatus status;
+    status.kind = S_ISREG(st.st_mode)   ? TFileKind::File
+                  : S_ISDIR(st.st_mode) ? TFileKind::Folder
+                  : S_ISLNK(st.st_mode) ? TFileKind::Link
+                                        : TFileKind::Other;
+    status.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                       static_cast<std::uint64_t>(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+    status.mode = static_cast<TFileMode>(st.st_mode & 07777);
+    status.owner = {static_cast<std::uint32_t>(st.st_uid), static_cast<std::uint32_t>(st.st_gid)};
+    return status;
+}
+
+// A regular file opened for reading, with its status: non-blocking, so
+// that a pipe put in a file's place cannot hold the program. EISDIR or
+// EINVAL for anything but a file.
+struct TOpenFile {
+    TFd fd;
+    struct stat st {};
+};
+TResult<TOpenFile> OpenRegularFile(const THostPath& path);
 
 // Whether this process runs as root, whom no permission bit refuses.
 bool IsRoot();

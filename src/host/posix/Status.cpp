@@ -45,6 +45,16 @@ TResult<TFileStatus> LinkStatusOf(const THostPath& path)
     return StatusFrom(st);
 }
 
+TResult<std::string> ReadLink(const THostPath& path)
+{
+    std::string target(PATH_MAX + 1, '\0');
+    const ssize_t n = ::readlink(path.CStr(), target.data(), target.size());
+    if (n < 0)
+        return LastError(path);
+    target.resize(static_cast<std::size_t>(n));
+    return target;
+}
+
 TResult<std::vector<std::string>> ListFolder(const THostPath& folder)
 {
     struct TCloseDir {
@@ -123,16 +133,10 @@ TStatus MayRead(const THostPath& path)
 
 TResult<std::uint64_t> ReadableFileSize(const THostPath& path)
 {
-    // Non-blocking, so that a pipe put in a file's place cannot hold us.
-    TFd fd(::open(path.CStr(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.Valid())
-        return LastError(path);
-    struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0)
-        return LastError(path);
-    if (!S_ISREG(st.st_mode))
-        return TError {S_ISDIR(st.st_mode) ? EISDIR : EINVAL, path};
-    return static_cast<std::uint64_t>(st.st_size);
+    const auto file = OpenRegularFile(path);
+    if (!file)
+        return file.Error();
+    return static_cast<std::uint64_t>(file->st.st_size);
 }
 
 TStatus MayReplace(const THostPath& path, const TFileStatus& status)

@@ -26,7 +26,8 @@ namespace hostfile {
 
 using win32::LastError;
 
-TStatus CopyHostFile(const THostPath& source, const THostPath& target, bool replace, const TFileStatus* seen)
+TStatus CopyHostFile(const THostPath& source, const THostPath& target, bool replace, const TFileStatus* seen,
+                     const TCopyProgress& progress)
 {
     if (auto refused = win32::RefuseLinksInProfile(source); !refused)
         return refused;
@@ -63,6 +64,8 @@ TStatus CopyHostFile(const THostPath& source, const THostPath& target, bool repl
         if (hook)
             hook(copy->Handle(), copy->Path().Text(), static_cast<std::int64_t>(offset), got);
         offset += got;
+        if (progress)
+            progress(offset);
     }
     // The whole source and nothing else: unchanged while we read it, and a
     // copy of exactly its size.

@@ -267,6 +267,39 @@ TStatus Flush(const std::vector<THostPath>& paths)
     return {};
 }
 
+// Appended to by the system itself (FILE_APPEND_DATA only), so that what
+// each write adds lands at the end however many write to the file.
+struct TAppendFile::TOpen {
+    THandle file;
+};
+
+TAppendFile::TAppendFile(std::unique_ptr<TOpen> open, THostPath path) : open_(std::move(open)), path_(std::move(path))
+{
+}
+TAppendFile::TAppendFile(TAppendFile&&) noexcept = default;
+TAppendFile& TAppendFile::operator=(TAppendFile&&) noexcept = default;
+TAppendFile::~TAppendFile() = default;
+
+TResult<TAppendFile> TAppendFile::Open(const THostPath& path)
+{
+    if (const int code = sys::InjectedFault(sys::TCall::Create, path.CStr()); code != 0)
+        return TError {code, path};
+    auto open = std::make_unique<TOpen>();
+    open->file = THandle(::CreateFileW(SystemPath(path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!open->file.Valid())
+        return LastError(path);
+    return TAppendFile(std::move(open), path);
+}
+
+TStatus TAppendFile::Append(std::string_view bytes)
+{
+    return win32::calls::WriteAll(open_->file.Get(), bytes, path_);
+}
+
+// ---------------------------------------------------------------------------
+
 // The lock is an open of the folder itself, with sharing that only other
 // locks conflict with: an exclusive one holds the right to add to the
 // folder and shares only reading; a shared one reads it and shares only

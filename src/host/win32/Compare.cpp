@@ -1,0 +1,93 @@
+#include "host/HostCompare.h"
+
+#include "host/win32/Win32.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+namespace hostfile {
+
+namespace {
+
+using win32::LastError;
+
+// A file open for reading, refused as the copy refuses its source: a
+// reparse point inside a profile, or anything but a file.
+struct TOpenFile {
+    win32::THandle handle;
+    TFileStatus status;
+};
+
+TResult<TOpenFile> OpenFile(const THostPath& path)
+{
+    if (auto refused = win32::RefuseLinksInProfile(path); !refused)
+        return refused.Error();
+    auto handle = win32::OpenPath(path, win32::TOpen::Read);
+    if (!handle)
+        return handle.Error();
+    auto status = win32::StatusOfHandle(handle->Get(), path);
+    if (!status)
+        return status.Error();
+    if (status->kind != TFileKind::File)
+        return TError {status->kind == TFileKind::Folder ? EISDIR : status->kind == TFileKind::Link ? ELOOP : EINVAL,
+                       path};
+    return TOpenFile {std::move(*handle), *status};
+}
+
+// Reads up to length bytes, fewer only at the end of the file.
+TResult<std::size_t> ReadFull(void* file, char* buffer, std::size_t length, const THostPath& path)
+{
+    std::size_t got = 0;
+    while (got < length) {
+        DWORD n = 0;
+        if (!::ReadFile(file, buffer + got, static_cast<DWORD>(length - got), &n, nullptr))
+            return LastError(path);
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
+} // namespace
+
+TResult<std::optional<TFileIdentity>> SameBytes(const THostPath& source, const THostPath& target)
+{
+    auto in = OpenFile(source);
+    if (!in)
+        return in.Error();
+    auto out = OpenFile(target);
+    if (!out)
+        return out.Error();
+    const TFileIdentity read = in->status.identity;
+    if (read.SameFile(out->status.identity) || in->status.Size() != out->status.Size())
+        return std::optional<TFileIdentity>();
+
+    constexpr std::size_t kPiece = 1 << 16;
+    std::vector<char> a(kPiece);
+    std::vector<char> b(kPiece);
+    for (;;) {
+        const auto gotA = ReadFull(in->handle.Get(), a.data(), kPiece, source);
+        if (!gotA)
+            return gotA.Error();
+        const auto gotB = ReadFull(out->handle.Get(), b.data(), kPiece, target);
+        if (!gotB)
+            return gotB.Error();
+        if (*gotA != *gotB || std::memcmp(a.data(), b.data(), *gotA) != 0)
+            return std::optional<TFileIdentity>();
+        if (*gotA < kPiece)
+            break;
+    }
+    // A source written to while it was read holds bytes that were not
+    // compared: it counts as different, and is copied.
+    const auto after = win32::StatusOfHandle(in->handle.Get(), source);
+    if (!after)
+        return after.Error();
+    if (!(after->identity == read))
+        return std::optional<TFileIdentity>();
+    return std::optional<TFileIdentity>(read);
+}
+
+} // namespace hostfile
