@@ -27,15 +27,18 @@ fi
 
 mkdir -p "$HOME" "$(dirname "$WINEPREFIX")"
 (
-  # One program makes the prefix; the others wait for it.
+  # One program makes the prefix; the others wait for it. The wine server
+  # outlives this and must not hold the lock meanwhile: it is started
+  # without the lock's descriptor, or every later program would wait for
+  # the server to end.
   flock 9
   if [ ! -f "$WINEPREFIX/.pelmor-ready" ]; then
     rm -rf "$WINEPREFIX"
-    "$wine" wineboot -i >/dev/null 2>&1
-    wineserver -w
+    "$wine" wineboot -i >/dev/null 2>&1 9>&-
+    wineserver -w 9>&-
     touch "$WINEPREFIX/.pelmor-ready"
   fi
-  wineserver -p30 2>/dev/null || true
+  wineserver -p30 2>/dev/null 9>&- || true
 ) 9>"$(dirname "$WINEPREFIX")/.wine-run.lock"
 
 exec "$wine" "$@"
