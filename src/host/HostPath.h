@@ -34,6 +34,9 @@ public:
     THostPath Join(std::string_view name) const;
     // Whether it is the root of the whole file system, which has no folder.
     bool IsRoot() const;
+    // The separator that Join puts between names: one spelling of a path,
+    // so that paths compare equal where they name the same entry.
+    static char Separator() noexcept;
 
     friend bool operator==(const THostPath&, const THostPath&) = default;
     friend auto operator<=>(const THostPath&, const THostPath&) = default;

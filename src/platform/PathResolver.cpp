@@ -115,7 +115,7 @@ std::optional<THostPath> WholePath(const AnsiString& windowsPath, Find& find)
     const std::string& rootText = root->IsRoot() ? kNoText : root->Text();
     std::string exact = rootText;
     for (const auto& c : components)
-        exact.append(1, '/').append(c);
+        exact.append(1, THostPath::Separator()).append(c);
     if (exact.empty())
         exact.push_back('/');
     THostPath exactPath(std::move(exact));
@@ -130,7 +130,7 @@ std::optional<THostPath> WholePath(const AnsiString& windowsPath, Find& find)
     for (std::size_t k = components.size() - 1; k > 0; --k) {
         std::string prefix = rootText;
         for (std::size_t i = 0; i < k; ++i)
-            prefix.append(1, '/').append(components[i]);
+            prefix.append(1, THostPath::Separator()).append(components[i]);
         THostPath candidate(std::move(prefix));
         if (Exists(candidate)) {
             host = std::move(candidate);

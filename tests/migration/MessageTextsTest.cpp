@@ -176,7 +176,10 @@ const TTextsCase kCases[] = {
          f.Put(kOld + "表.upd", "");
          MakeHostDirs(f.prefix.HostOfC(kOld + "フォルダ"));
          MakeHostDirs(f.prefix.HostOfC(kNew + "表.upd"));
+#ifndef _WIN32
+         // Windows has no named pipe among a folder's files.
          ::mkfifo(f.prefix.HostOfC(kOld + "管.prj").c_str(), 0600);
+#endif
          const std::string prj = kOld + "表.prj";
          TTexts texts;
          const auto add = [&](TTexts more) { texts.insert(texts.end(), more.begin(), more.end()); };
@@ -192,8 +195,14 @@ const TTextsCase kCases[] = {
          // A file where a folder of the path would be: error number 20.
          add(f.Shell(FO_COPY, {prj}, {kOld + "file\\下\\表.prj"}, kWizardFlags | FOF_NOCONFIRMMKDIR));
          {
+#ifdef _WIN32
+             // The Win32 host copies by writes of its own.
+             constexpr auto kCopying = hostfile::sys::TCall::Write;
+#else
+             constexpr auto kCopying = hostfile::sys::TCall::Copy;
+#endif
              const hostfile_testing::TScopedFaults full(
-                 [](hostfile::sys::TCall call, const char*) { return call == hostfile::sys::TCall::Copy ? ENOSPC : 0; });
+                 [](hostfile::sys::TCall call, const char*) { return call == kCopying ? ENOSPC : 0; });
              add(f.Shell(FO_COPY, {prj}, {kNew + "表.prj"}, kWizardFlags));
          }
          return texts;

@@ -160,7 +160,9 @@ TEST_F(MigrationRunTest, AMigratedProjectsNameClashIsSettledInItsCopy)
 // completion box says how many stayed.
 TEST_F(MigrationRunTest, ADeleteThatDoesNotCompleteListsTheOriginalsThatStayed)
 {
-    WriteHostFile(home + "/.local/share/Trash", "not a folder: nothing can go to the trash");
+    const std::string trash = home + "/.local/share/Trash";
+    fs::remove_all(fs::path(std::u8string(trash.begin(), trash.end())));   // under Wine, the Recycle Bin's
+    WriteHostFile(trash, "not a folder: nothing can go to the trash");
     dialogs.messageAnswers = {IDYES, IDOK};
     dialogs.makeDirAnswers = {true};
     dialogs.deleteForGoodAnswers = {false, false, false, false, false, false};
@@ -351,6 +353,10 @@ class RegistrationErrorTest : public MigrationRunTest, public testing::WithParam
 
 TEST_P(RegistrationErrorTest, LeavesTheCopiesAndDoesNotEnd)
 {
+#ifdef _WIN32
+    if (!GetParam().listThere)
+        GTEST_SKIP() << "a folder's read-only attribute keeps no file out of it on Windows";
+#endif
     MakeHostDirs(Host(kTarget));
     if (GetParam().listThere)
         Put(kTarget + "\\_pelmor.prj", "[Lists]\r\n");

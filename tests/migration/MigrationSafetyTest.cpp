@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -333,11 +334,24 @@ TEST_F(MigrationSafetyTest, FlushesComeBeforeTheTrashAndBeforeDone)
                 return static_cast<long>(i);
         return -1L;
     };
-    const auto isCopyPlaced = [](const auto& c) {
-        return (c.first == TCall::Link || c.first == TCall::Rename) && c.second.find("/Pelmor/a.") != std::string::npos;
+    // Host paths with either separator.
+    const auto slashed = [](std::string path) {
+        std::replace(path.begin(), path.end(), '\\', '/');
+        return path;
     };
-    const auto isTrashMove = [](const auto& c) {
-        return c.first == TCall::Rename && c.second.find("/Trash/files/") != std::string::npos;
+    const auto isCopyPlaced = [&](const auto& c) {
+        return (c.first == TCall::Link || c.first == TCall::Rename) &&
+               slashed(c.second).find("/Pelmor/a.") != std::string::npos;
+    };
+#ifdef _WIN32
+    // The shell moves the original to the Recycle Bin: the host names the
+    // original's own path.
+    const std::string trashed = "/Old/a.prj";
+#else
+    const std::string trashed = "/Trash/files/";
+#endif
+    const auto isTrashMove = [&](const auto& c) {
+        return c.first == TCall::Rename && slashed(c.second).find(trashed) != std::string::npos;
     };
     const auto isLogPlaced = [](const auto& c) {
         return c.first == TCall::Rename && c.second.find("tarvex.txt") != std::string::npos;
@@ -345,11 +359,11 @@ TEST_F(MigrationSafetyTest, FlushesComeBeforeTheTrashAndBeforeDone)
     const auto isSync = [](const auto& c) { return c.first == TCall::Sync; };
 
     const long copied = last(isCopyPlaced);
-    const long trashed = first(isTrashMove);
+    const long trashMove = first(isTrashMove);
     ASSERT_GE(copied, 0);
-    ASSERT_GT(trashed, copied);
+    ASSERT_GT(trashMove, copied);
     bool syncBetween = false;
-    for (long i = copied + 1; i < trashed; ++i)
+    for (long i = copied + 1; i < trashMove; ++i)
         syncBetween = syncBetween || isSync(calls[static_cast<std::size_t>(i)]);
     EXPECT_TRUE(syncBetween) << "the copies are flushed before the first original goes";
     EXPECT_GT(last(isSync), last(isLogPlaced)) << "the log is flushed before the completion box";

@@ -1,9 +1,13 @@
 #pragma once
 // A throwaway Wine-style prefix: <root>/drive_c with dosdevices/c: -> ../drive_c
 // and z: -> /, and WINEPREFIX pointed at it for the object's lifetime.
+// On Windows <root> is in the temporary folder (GetTempPathW) and drive C:
+// of the test's own process has <root>/drive_c as its root meanwhile; the
+// other drives stay the system's (under Wine, Z: is /).
 
 #include "platform/AnsiString.h"
 
+#include <memory>
 #include <string>
 
 class TTempPrefix {
@@ -28,6 +32,8 @@ private:
     std::string root_;
     std::string oldPrefix_;
     bool hadPrefix_ = false;
+    struct TDrives;   // on Windows, the drives given roots of their own
+    std::unique_ptr<TDrives> drives_;
 };
 
 // File helpers for tests, on host paths.

@@ -29,4 +29,9 @@ bool THostPath::IsRoot() const
     return text_ == "/";
 }
 
+char THostPath::Separator() noexcept
+{
+    return '/';
+}
+
 } // namespace hostfile

@@ -74,6 +74,11 @@ THostPath THostPath::Join(std::string_view name) const
     return THostPath(std::move(joined));
 }
 
+char THostPath::Separator() noexcept
+{
+    return '\\';
+}
+
 bool THostPath::IsRoot() const
 {
     const std::size_t root = RootLength(text_);

@@ -2,11 +2,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
+
+// A prefix's drives are its dosdevices links.
+struct TTempPrefix::TDrives {};
 
 TTempPrefix::TTempPrefix() : TTempPrefix(fs::temp_directory_path().string()) {}
 
@@ -43,48 +44,7 @@ TTempPrefix::~TTempPrefix()
     fs::remove_all(root_, ec);
 }
 
-std::string TTempPrefix::HostOfC(const std::string& utf8WindowsPath) const
-{
-    std::string rest = utf8WindowsPath;
-    if (rest.size() >= 2 && (rest[0] == 'C' || rest[0] == 'c') && rest[1] == ':')
-        rest = rest.substr(2);
-    for (char& c : rest)
-        if (c == '\\')
-            c = '/';
-    if (!rest.empty() && rest[0] != '/')
-        rest = "/" + rest;
-    return DriveC() + rest;
-}
-
 void TTempPrefix::AddDrive(char letter, const std::string& hostFolder) const
 {
     fs::create_directory_symlink(hostFolder, root_ + "/dosdevices/" + std::string(1, letter) + ":");
-}
-
-std::string ReadHostFile(const std::string& hostPath)
-{
-    std::ifstream in(hostPath, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteHostFile(const std::string& hostPath, const std::string& bytes)
-{
-    fs::create_directories(fs::path(hostPath).parent_path());
-    std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + hostPath);
-}
-
-bool HostExists(const std::string& hostPath)
-{
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(hostPath, ec));
-}
-
-void MakeHostDirs(const std::string& hostPath)
-{
-    fs::create_directories(hostPath);
 }
