@@ -13,29 +13,6 @@ namespace {
 
 using win32::LastError;
 
-// A file open for reading, refused as the copy refuses its source: a
-// reparse point inside a profile, or anything but a file.
-struct TOpenFile {
-    win32::THandle handle;
-    TFileStatus status;
-};
-
-TResult<TOpenFile> OpenFile(const THostPath& path)
-{
-    if (auto refused = win32::RefuseLinksInProfile(path); !refused)
-        return refused.Error();
-    auto handle = win32::OpenPath(path, win32::TOpen::Read);
-    if (!handle)
-        return handle.Error();
-    auto status = win32::StatusOfHandle(handle->Get(), path);
-    if (!status)
-        return status.Error();
-    if (status->kind != TFileKind::File)
-        return TError {status->kind == TFileKind::Folder ? EISDIR : status->kind == TFileKind::Link ? ELOOP : EINVAL,
-                       path};
-    return TOpenFile {std::move(*handle), *status};
-}
-
 // Reads up to length bytes, fewer only at the end of the file.
 TResult<std::size_t> ReadFull(void* file, char* buffer, std::size_t length, const THostPath& path)
 {
@@ -55,10 +32,10 @@ TResult<std::size_t> ReadFull(void* file, char* buffer, std::size_t length, cons
 
 TResult<std::optional<TFileIdentity>> SameBytes(const THostPath& source, const THostPath& target)
 {
-    auto in = OpenFile(source);
+    auto in = win32::OpenFileToRead(source);
     if (!in)
         return in.Error();
-    auto out = OpenFile(target);
+    auto out = win32::OpenFileToRead(target);
     if (!out)
         return out.Error();
     const TFileIdentity read = in->status.identity;

@@ -29,20 +29,12 @@ using win32::LastError;
 TStatus CopyHostFile(const THostPath& source, const THostPath& target, bool replace, const TFileStatus* seen,
                      const TCopyProgress& progress)
 {
-    if (auto refused = win32::RefuseLinksInProfile(source); !refused)
-        return refused;
-    auto in = win32::OpenPath(source, win32::TOpen::Read);
+    auto in = win32::OpenFileToRead(source);
     if (!in)
         return in.Error();
-    auto opened = win32::StatusOfHandle(in->Get(), source);
-    if (!opened)
-        return opened.Error();
-    if (opened->kind != TFileKind::File)
-        return TError {opened->kind == TFileKind::Folder ? EISDIR : opened->kind == TFileKind::Link ? ELOOP : EINVAL,
-                       source};
     // Checked against the file as it is after the copy.
-    const TFileStatus before = seen ? *seen : *opened;
-    if (!before.identity.SameFile(opened->identity))
+    const TFileStatus before = seen ? *seen : in->status;
+    if (!before.identity.SameFile(in->status.identity))
         return TError {kCopyMismatch, source};
 
     auto copy = win32::TTempFile::Beside(target);
@@ -55,7 +47,7 @@ TStatus CopyHostFile(const THostPath& source, const THostPath& target, bool repl
     while (offset < before.Size()) {
         const auto want = static_cast<DWORD>(std::min<std::uint64_t>(piece, before.Size() - offset));
         DWORD got = 0;
-        if (!::ReadFile(in->Get(), buffer.get(), want, &got, nullptr))
+        if (!::ReadFile(in->handle.Get(), buffer.get(), want, &got, nullptr))
             return LastError(source);
         if (got == 0)
             break;   // it shrank meanwhile: the check below fails
@@ -69,7 +61,7 @@ TStatus CopyHostFile(const THostPath& source, const THostPath& target, bool repl
     }
     // The whole source and nothing else: unchanged while we read it, and a
     // copy of exactly its size.
-    auto after = win32::StatusOfHandle(in->Get(), source);
+    auto after = win32::StatusOfHandle(in->handle.Get(), source);
     if (!after)
         return after.Error();
     auto copied = win32::StatusOfHandle(copy->Handle(), copy->Path());

@@ -95,23 +95,15 @@ TStatus TTempFile::PutInPlace(const THostPath& target, bool replace, bool keepTa
 
 TResult<TFileContents> ReadWholeFile(const THostPath& path, std::uint64_t limit)
 {
-    if (auto refused = win32::RefuseLinksInProfile(path); !refused)
-        return refused.Error();
-    auto handle = OpenPath(path, TOpen::Read);
-    if (!handle)
-        return handle.Error();
-    auto status = win32::StatusOfHandle(handle->Get(), path);
-    if (!status)
-        return status.Error();
-    if (status->kind == TFileKind::Folder)
-        return TError {EISDIR, path};
-    if (status->kind != TFileKind::File)
-        return TError {status->kind == TFileKind::Link ? ELOOP : EINVAL, path};
-    if (status->Size() > limit)
+    auto file = win32::OpenFileToRead(path);
+    if (!file)
+        return file.Error();
+    const win32::THandle& handle = file->handle;
+    if (file->status.Size() > limit)
         return TError {EFBIG, path};
     TFileContents contents;
-    contents.status = *status;
-    contents.bytes.resize(static_cast<std::size_t>(status->Size()));
+    contents.status = file->status;
+    contents.bytes.resize(static_cast<std::size_t>(file->status.Size()));
     std::size_t have = 0;
     for (;;) {
         if (have == contents.bytes.size()) {
@@ -121,7 +113,7 @@ TResult<TFileContents> ReadWholeFile(const THostPath& path, std::uint64_t limit)
         }
         DWORD got = 0;
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(contents.bytes.size() - have, 1u << 30));
-        if (!::ReadFile(handle->Get(), contents.bytes.data() + have, want, &got, nullptr))
+        if (!::ReadFile(handle.Get(), contents.bytes.data() + have, want, &got, nullptr))
             return LastError(path);
         if (got == 0)
             break;

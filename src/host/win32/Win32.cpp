@@ -197,6 +197,22 @@ TResult<TFileStatus> StatusOfHandle(void* handle, const THostPath& path)
     return status;
 }
 
+TResult<TReadableFile> OpenFileToRead(const THostPath& path)
+{
+    if (auto refused = RefuseLinksInProfile(path); !refused)
+        return refused.Error();
+    auto handle = OpenPath(path, TOpen::Read);
+    if (!handle)
+        return handle.Error();
+    auto status = StatusOfHandle(handle->Get(), path);
+    if (!status)
+        return status.Error();
+    if (status->kind != TFileKind::File)
+        return TError {status->kind == TFileKind::Folder ? EISDIR : status->kind == TFileKind::Link ? ELOOP : EINVAL,
+                       path};
+    return TReadableFile {std::move(*handle), *status};
+}
+
 namespace {
 
 // 100-nanosecond ticks from 1601-01-01 to 1970-01-01.

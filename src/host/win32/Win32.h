@@ -65,6 +65,15 @@ TResult<THandle> OpenPath(const THostPath& path, TOpen how);
 // The status of an open file or folder. A reparse point is a Link.
 TResult<TFileStatus> StatusOfHandle(void* handle, const THostPath& path);
 
+// A file opened to read its bytes, and its status as opened. Refused: a
+// path through a reparse point inside a profile, and anything but a file
+// (EISDIR for a folder, ELOOP for a reparse point, EINVAL otherwise).
+struct TReadableFile {
+    THandle handle;
+    TFileStatus status;
+};
+TResult<TReadableFile> OpenFileToRead(const THostPath& path);
+
 // Nanoseconds since the Unix epoch from 100-nanosecond ticks since 1601
 // (a FILETIME), and back.
 std::int64_t NsFromFileTime(std::uint64_t ticks);
