@@ -145,15 +145,6 @@ TLine LineAt(std::string_view text, std::size_t begin)
 
 TLineReader::TLineReader(std::string_view text) : text_(text), pos_(TextStart(text)) {}
 
-bool TLineReader::Next(TLine& line)
-{
-    if (pos_ >= text_.size())
-        return false;
-    line = LineAt(text_, pos_);
-    pos_ = line.next;
-    return true;
-}
-
 std::string_view NormalizeName(std::string_view name) noexcept
 {
     return Trim(CutAtNul(name));

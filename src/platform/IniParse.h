@@ -47,7 +47,15 @@ TLine LineAt(std::string_view text, std::size_t begin);
 class TLineReader {
 public:
     explicit TLineReader(std::string_view text);
-    bool Next(TLine& line);
+    // Inline: a document's parse calls it once for every line.
+    bool Next(TLine& line)
+    {
+        if (pos_ >= text_.size())
+            return false;
+        line = LineAt(text_, pos_);
+        pos_ = line.next;
+        return true;
+    }
 
 private:
     std::string_view text_;
