@@ -145,34 +145,6 @@ TLine LineAt(std::string_view text, std::size_t begin)
 
 TLineReader::TLineReader(std::string_view text) : text_(text), pos_(TextStart(text)) {}
 
-bool TLineReader::Next(TLine& line)
-{
-    if (pos_ >= text_.size())
-        return false;
-    line = LineAt(text_, pos_);
-    pos_ = line.next;
-    return true;
-}
-
-std::size_t TFoldHash::operator()(std::string_view s) const
-{
-    // FNV-1a over the bytes that SameTextAnsi compares.
-    std::uint64_t h = 14695981039346656037ull;
-    bool trail = false;
-    for (char c : s) {
-        auto b = static_cast<unsigned char>(c);
-        if (trail) {
-            trail = false;
-        } else {
-            trail = IsLeadByteValue(b);
-            if (b >= 'A' && b <= 'Z')
-                b = static_cast<unsigned char>(b - 'A' + 'a');
-        }
-        h = (h ^ b) * 1099511628211ull;
-    }
-    return static_cast<std::size_t>(h);
-}
-
 std::string_view NormalizeName(std::string_view name) noexcept
 {
     return Trim(CutAtNul(name));

@@ -47,7 +47,15 @@ TLine LineAt(std::string_view text, std::size_t begin);
 class TLineReader {
 public:
     explicit TLineReader(std::string_view text);
-    bool Next(TLine& line);
+    // Inline: a document's parse calls it once for every line.
+    bool Next(TLine& line)
+    {
+        if (pos_ >= text_.size())
+            return false;
+        line = LineAt(text_, pos_);
+        pos_ = line.next;
+        return true;
+    }
 
 private:
     std::string_view text_;
@@ -57,8 +65,26 @@ private:
 // Hash and equality that agree with SameTextAnsi. The hash is deliberately
 // not noexcept: libstdc++ then keeps each node's hash, so a lookup compares
 // texts only on a real hash match instead of rehashing every node it passes.
+// Inline: the parse of every document hashes each of its names.
 struct TFoldHash {
-    std::size_t operator()(std::string_view s) const;
+    std::size_t operator()(std::string_view s) const
+    {
+        // FNV-1a over the bytes that SameTextAnsi compares.
+        std::uint64_t h = 14695981039346656037ull;
+        bool trail = false;
+        for (char c : s) {
+            auto b = static_cast<unsigned char>(c);
+            if (trail) {
+                trail = false;
+            } else {
+                trail = IsLeadByteValue(b);
+                if (b >= 'A' && b <= 'Z')
+                    b = static_cast<unsigned char>(b - 'A' + 'a');
+            }
+            h = (h ^ b) * 1099511628211ull;
+        }
+        return static_cast<std::size_t>(h);
+    }
 };
 struct TFoldEqual {
     bool operator()(std::string_view a, std::string_view b) const noexcept { return SameTextAnsi(a, b); }
