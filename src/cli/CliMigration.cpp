@@ -26,6 +26,8 @@ bool HostFolderExists(const hostfile::THostPath& path)
 std::string PrefixNote()
 {
     const std::string prefix = winpath::WinePrefix().Text();
+    if (prefix.empty())
+        return "";   // the drives are the system's own (Windows): no prefix to name
     const char* from = std::getenv("WINEPREFIX") && *std::getenv("WINEPREFIX") ? "WINEPREFIX" : "WINEPREFIX unset";
     if (!HostFolderExists(hostfile::THostPath(prefix + "/dosdevices")))
         return " (no Wine prefix at " + prefix + " (" + from +

@@ -141,13 +141,16 @@ TResult<std::wstring> VolumeOf(const THostPath& path)
 
 } // namespace
 
+// Asked of the open file rather than of its volume's root: the settings
+// files ask this after each write, and finding the root by its name costs
+// round trips to the mount manager (under Wine, a dozen to the server).
 TResult<bool> KeepsFineTimes(const THostPath& path)
 {
-    auto root = VolumeOf(path);
-    if (!root)
-        return root.Error();
+    auto handle = OpenPath(path, TOpen::Look);
+    if (!handle)
+        return handle.Error();
     wchar_t system[MAX_PATH + 1] {};
-    if (!::GetVolumeInformationW(root->c_str(), nullptr, 0, nullptr, nullptr, nullptr, system, MAX_PATH + 1))
+    if (!::GetVolumeInformationByHandleW(handle->Get(), nullptr, 0, nullptr, nullptr, nullptr, system, MAX_PATH + 1))
         return LastError(path);
     const std::wstring_view name = system;
     return name != L"FAT" && name != L"FAT32" && name != L"exFAT";
