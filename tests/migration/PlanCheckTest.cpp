@@ -16,15 +16,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#ifndef _WIN32
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -33,9 +36,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
+// Makes a file size bytes long without writing them (sparse where the file
+// system can be).
+bool Resize(const std::string& hostPath, std::uint64_t size)
+{
+#ifdef _WIN32
+    std::error_code ec;
+    fs::resize_file(fs::path(std::u8string(hostPath.begin(), hostPath.end())), size, ec);
+    return !ec;
+#else
+    return ::truncate(hostPath.c_str(), static_cast<off_t>(size)) == 0;
+#endif
+}
+
 const HWND kWindow = reinterpret_cast<HWND>(0xC4EC);
 const AnsiString kTarget = "C:\\users\\u\\AppData\\Roaming\\Pelmor";
+
+#ifndef _WIN32
+constexpr uid_t kNobody = 65534;
 
 // Runs body in a child process once prepare (dropping rights, mounting)
 // has succeeded there. 0: body held; 1: it did not; 3: prepare failed.
@@ -49,6 +67,7 @@ int InChild(const std::function<bool()>& prepare, const std::function<bool()>& b
         return 2;
     return WEXITSTATUS(status);
 }
+#endif
 
 class PlanCheckTest : public testing::Test {
 protected:
@@ -82,13 +101,19 @@ protected:
             for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
                  it.increment(ec)) {
                 const std::string path = it->path().string();
+#ifdef _WIN32
+                const std::uintmax_t size = it->is_regular_file() ? it->file_size() : 0;
+                const std::string time = std::to_string(it->last_write_time().time_since_epoch().count());
+#else
                 struct stat st {};
                 ::lstat(path.c_str(), &st);
+                const auto size = static_cast<std::uintmax_t>(st.st_size);
+                const std::string time = std::to_string(st.st_mtim.tv_nsec);
+#endif
                 entries[path] = it->is_symlink() ? "-> " + fs::read_symlink(it->path()).string()
                                 : !it->is_regular_file() ? "folder"
-                                : st.st_size < (1 << 20)
-                                    ? ReadHostFile(path)
-                                    : std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_nsec);
+                                : size < (1 << 20) ? ReadHostFile(path)
+                                                   : std::to_string(size) + " " + time;
             }
         }
         return entries;
@@ -153,9 +178,24 @@ void PutIn(const TTempPrefix& prefix, const AnsiString& windowsPath, const std::
     WriteHostFile(HostOf(prefix, windowsPath), bytes);
 }
 
+#ifdef _WIN32
+// What Windows has no counterpart of, by case.
+const std::map<std::string, const char*> kPosixOnlyRefusals = {
+    {"AParentThatTakesNoNewFolder", "a folder's read-only attribute keeps nothing out of it on Windows"},
+    {"ATargetFolderThatTakesNoNewFile", "a folder's read-only attribute keeps nothing out of it on Windows"},
+    {"ADanglingLinkAtATarget", "a link inside a profile is a reparse point on Windows, refused as such"},
+    {"ADanglingLinkAsTheList", "a link inside a profile is a reparse point on Windows, refused as such"},
+    {"ALinkLoopAsTheLog", "a link inside a profile is a reparse point on Windows, refused as such"},
+};
+#endif
+
 TEST_P(RefusalTest, NothingIsCopiedRegisteredOrDeleted)
 {
     const TRefusalCase& c = GetParam();
+#ifdef _WIN32
+    if (const auto it = kPosixOnlyRefusals.find(c.name); it != kPosixOnlyRefusals.end())
+        GTEST_SKIP() << it->second;
+#endif
     c.setUp(prefix);
     const AnsiString target = c.targetFolder ? Ansi(c.targetFolder) : kTarget;
     const auto before = Snapshot();
@@ -261,6 +301,10 @@ INSTANTIATE_TEST_SUITE_P(
 // bits. The run goes on as nobody, in a process of its own.
 class AsAnotherUserTest : public PlanCheckTest {
 protected:
+#ifdef _WIN32
+    void SetUp() override { GTEST_SKIP() << "another identity is another uid in a forked process, on POSIX systems"; }
+#endif
+
     // Everyone may reach and change everything of the prefix but what the
     // test takes away afterwards.
     void OpenToAll() const
@@ -274,6 +318,10 @@ protected:
 
     void RunAsNobody(const AnsiString& caption, const std::vector<AnsiString>& named)
     {
+#ifdef _WIN32
+        (void)caption;
+        (void)named;
+#else
         if (::geteuid() != 0)
             GTEST_SKIP() << "needs root to act as another user";
         const auto before = Snapshot();
@@ -286,6 +334,7 @@ protected:
                                    });
         EXPECT_EQ(status, 0) << "1: not refused as it should be; 3: could not become nobody";
         EXPECT_EQ(Snapshot(), before);
+#endif
     }
 };
 
@@ -310,6 +359,9 @@ TEST_F(AsAnotherUserTest, AnotherUsersListIsFoundBeforeAnyCopy)
 // namespace of the child's own and goes with it.
 TEST_F(PlanCheckTest, ATargetOnAReadOnlyFileSystemIsFoundBeforeAnyCopy)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "a read-only mount is made in a mount namespace of Linux";
+#else
     MakeHostDirs(Host(kTarget));
     const std::string folder = Host(kTarget);
     const auto before = Snapshot();
@@ -329,6 +381,7 @@ TEST_F(PlanCheckTest, ATargetOnAReadOnlyFileSystemIsFoundBeforeAnyCopy)
         GTEST_SKIP() << "this process may not mount a file system";
     EXPECT_EQ(status, 0);
     EXPECT_EQ(Snapshot(), before);
+#endif
 }
 
 // ---------------------------------------------------------------------------
@@ -341,7 +394,7 @@ TEST_F(PlanCheckTest, ACopyLargerThanTheFreeSpaceIsRefusedNamingBothAmounts)
     ASSERT_TRUE(space);
     // A sparse file takes no room on the disk of its own.
     const std::uint64_t size = space->available + (64 << 20);
-    if (::truncate(Host("C:\\Old\\a.log").c_str(), static_cast<off_t>(size)) != 0)
+    if (!Resize(Host("C:\\Old\\a.log"), size))
         GTEST_SKIP() << "this file system takes no file that large";
     const auto before = Snapshot();
     // Were the check to let it through, the copy would fill the disk: an
@@ -383,7 +436,7 @@ TEST_F(PlanCheckTest, PlansOfOneRunShareTheSpaceOfTheirFileSystem)
     const auto space = hostfile::SpaceAt(Host("C:\\One"));
     ASSERT_TRUE(space);
     const std::uint64_t size = space->available / 10 * 6;
-    if (::truncate(Host("C:\\Old\\a.log").c_str(), static_cast<off_t>(size)) != 0)
+    if (!Resize(Host("C:\\Old\\a.log"), size))
         GTEST_SKIP() << "this file system takes no file that large";
 
     TPlanChecker checker;

@@ -16,10 +16,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -146,21 +148,39 @@ TEST_P(ChangedOriginalTest, StaysAndTheUserIsToldWhichAndWhy)
     EXPECT_EQ(terminated, 1);
 }
 
+// Same size, and the old modification time put back: only the change time
+// tells.
+void RewriteWithItsOldTime(const std::string& p)
+{
+#ifdef _WIN32
+    const fs::path path(std::u8string(p.begin(), p.end()));
+    const auto old = fs::last_write_time(path);
+    WriteHostFile(p, "LOG OF A");
+    fs::last_write_time(path, old);
+#else
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    WriteHostFile(p, "LOG OF A");
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(AT_FDCWD, p.c_str(), times, 0);
+#endif
+}
+
+void SetAnAttribute(const std::string& p)
+{
+#ifdef _WIN32
+    ::chmod(p.c_str(), 0400);   // the read-only attribute: what Windows has of the bits
+#else
+    ::chmod(p.c_str(), 0600);
+#endif
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChangedOriginalTest,
     testing::Values(
         TChangeCase {"Grown", [](const std::string& p) { WriteHostFile(p, "log of a, and more"); }},
-        // Same size, and the old modification time put back: only the
-        // change time tells.
-        TChangeCase {"RewrittenWithItsOldTime",
-                     [](const std::string& p) {
-                         struct stat st {};
-                         ::stat(p.c_str(), &st);
-                         WriteHostFile(p, "LOG OF A");
-                         const struct timespec times[2] = {st.st_atim, st.st_mtim};
-                         ::utimensat(AT_FDCWD, p.c_str(), times, 0);
-                     }},
-        TChangeCase {"AttributesSet", [](const std::string& p) { ::chmod(p.c_str(), 0600); }},
+        TChangeCase {"RewrittenWithItsOldTime", RewriteWithItsOldTime},
+        TChangeCase {"AttributesSet", SetAnAttribute},
         TChangeCase {"ReplacedByAnotherFile",
                      [](const std::string& p) {
                          WriteHostFile(p + ".new", "log of a");
@@ -219,6 +239,9 @@ INSTANTIATE_TEST_SUITE_P(
 // the folder, Finish waits a moment, then refuses and changes nothing.
 TEST_F(RunGuardTest, ASecondRunIntoTheFolderWaitsThenRefuses)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the other run is a forked process, on POSIX systems (the lock itself: TargetFolderLockTest)";
+#else
     MakeHostDirs(Host(kTarget));
     int ready[2];
     int done[2];
@@ -259,6 +282,7 @@ TEST_F(RunGuardTest, ASecondRunIntoTheFolderWaitsThenRefuses)
     Finish(floOpe);
     EXPECT_EQ(terminated, 1);
     EXPECT_TRUE(Said("移行の完了"));
+#endif
 }
 
 // Another writer drops an entry from the list while it is being flushed:
@@ -301,6 +325,9 @@ TEST_F(RunGuardTest, DoneWaitsForEveryRowInTheListAsReadBack)
 
 TEST_F(RunGuardTest, AnOriginalReachedThroughALinkGoesToItsOwnFileSystemsTrash)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the trash at the top of another file system (/dev/shm/.Trash-<uid>) is the Linux desktop's";
+#else
     struct stat shm {};
     struct stat homeStat {};
     if (::stat("/dev/shm", &shm) != 0 || ::stat(home.c_str(), &homeStat) != 0 || shm.st_dev == homeStat.st_dev ||
@@ -356,6 +383,7 @@ TEST_F(RunGuardTest, AnOriginalReachedThroughALinkGoesToItsOwnFileSystemsTrash)
     EXPECT_TRUE(trashed) << "not in " << trash;
     EXPECT_NE(info.find("\nPath=" + name + "/pelmor/c.prj\n"), std::string::npos) << info;
     EXPECT_FALSE(HostExists(real + "/.Trash-" + std::to_string(::geteuid()))) << "a trash no desktop looks at";
+#endif
 }
 
 } // namespace
