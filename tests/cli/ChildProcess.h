@@ -5,6 +5,11 @@
 
 #include <sys/types.h>
 
+#ifdef _WIN32
+// Windows has no user ids: a run that asks to switch to one is refused.
+using uid_t = unsigned;
+#endif
+
 #include <map>
 #include <optional>
 #include <string>

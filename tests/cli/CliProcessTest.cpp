@@ -37,10 +37,13 @@ protected:
         }
         for (const char* name : {"Daily.prj", "経理データ.prj", "Photos.prj"})
             listedBefore.push_back(target + name);
+        for (std::string& listed : listedBefore)
+            listed = Tool(listed);
         EXPECT_EQ(ListedProjects(target), listedBefore);
         const std::string log = Read(target + "tarvex.txt");
         for (const TOldFile& file : OldFiles())
-            EXPECT_NE(log.find(Ansi(kOld + file.name + "\r\n -> " + target + file.name + "\r\n")), std::string::npos)
+            EXPECT_NE(log.find(Ansi(Tool(kOld + file.name) + "\r\n -> " + Tool(target + file.name) + "\r\n")),
+                      std::string::npos)
                 << file.name << " is not in the log";
     }
 
@@ -65,8 +68,7 @@ protected:
 struct TOneUserCase {
     const char* name;
     friend void PrintTo(const TOneUserCase& c, std::ostream* os) { *os << c.name; }
-    std::vector<std::string> args;
-    std::string target;   // as the report gives it; empty: the user's default
+    std::string target;   // given with --target; empty: the user's default
 };
 
 class OneUserTest : public CliTest, public testing::WithParamInterface<TOneUserCase> {};
@@ -74,11 +76,15 @@ class OneUserTest : public CliTest, public testing::WithParamInterface<TOneUserC
 TEST_P(OneUserTest, CopiesRegistersLogsAndReportsEveryField)
 {
     const TOneUserCase& c = GetParam();
+    if (c.target.empty())
+        SKIP_ON_WINDOWS("the default target is the system's own application-data folder, not one a test makes");
     const std::string user = AnsiToUtf8Lenient(winpath::CurrentUserName());
     const std::string target = c.target.empty() ? UserTarget(user) : c.target;
     const std::string folder = target.back() == '\\' ? target : target + "\\";
-    std::vector<std::string> args = c.args;
-    args.insert(args.end(), {"--json", reportFile, kOriginList});
+    std::vector<std::string> args;
+    if (!c.target.empty())
+        args = {"--target", Tool(c.target)};
+    args.insert(args.end(), {"--json", reportFile, Tool(kOriginList)});
 
     const TChildResult run = RunTool(args);
 
@@ -89,28 +95,28 @@ TEST_P(OneUserTest, CopiesRegistersLogsAndReportsEveryField)
 
     const json report = Report();
     EXPECT_EQ(report["result"], "done");
-    EXPECT_EQ(report["origin"], kOriginList);
+    EXPECT_EQ(report["origin"], Tool(kOriginList));
     EXPECT_EQ(report["deleted"], json::array());
     EXPECT_EQ(report["messages"], json::array());
     ASSERT_EQ(report["users"].size(), 1u);
     const json& u = report["users"][0];
     EXPECT_EQ(u["user"], user);
-    EXPECT_EQ(u["target"], target);
-    EXPECT_EQ(u["log"], folder + "tarvex.txt");
+    EXPECT_EQ(u["target"], Tool(target));
+    EXPECT_EQ(u["log"], Tool(folder + "tarvex.txt"));
     ASSERT_EQ(u["rows"].size(), 3u);
     const std::vector<std::vector<std::string>> files = {
         {"Daily.prj", "Daily.upd", "Daily.log"}, {"経理データ.prj", "経理データ.tbl"}, {"Photos.prj", "Photos.tat"}};
     for (std::size_t i = 0; i < files.size(); ++i) {
         const json& row = u["rows"][i];
-        EXPECT_EQ(row["origin"], kOld + files[i][0]);
-        EXPECT_EQ(row["target"], folder + files[i][0]);
+        EXPECT_EQ(row["origin"], Tool(kOld + files[i][0]));
+        EXPECT_EQ(row["target"], Tool(folder + files[i][0]));
         EXPECT_EQ(row["registered"], true);
         json expected = json::array();
         for (const std::string& name : files[i]) {
             const auto bytes = std::find_if(OldFiles().begin(), OldFiles().end(),
                                             [&](const TOldFile& f) { return f.name == name; })->bytes.size();
-            expected.push_back({{"from", kOld + name},
-                                {"to", folder + name},
+            expected.push_back({{"from", Tool(kOld + name)},
+                                {"to", Tool(folder + name)},
                                 {"status", "copied"},
                                 {"bytes", bytes},
                                 {"reason", nullptr}});
@@ -120,9 +126,8 @@ TEST_P(OneUserTest, CopiesRegistersLogsAndReportsEveryField)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OneUserTest,
-                         testing::Values(TOneUserCase {"DefaultTarget", {}, ""},
-                                         TOneUserCase {"GivenTarget", {"--target", "C:\\Data\\新しい"},
-                                                       "C:\\Data\\新しい"}),
+                         testing::Values(TOneUserCase {"DefaultTarget", ""},
+                                         TOneUserCase {"GivenTarget", "C:\\Data\\新しい"}),
                          [](const auto& tested) { return std::string(tested.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -130,6 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OneUserTest,
 
 TEST_F(CliTest, AllUsersGetTheirOwnCopiesAndTheOriginalsGoToTheTrashOnce)
 {
+    SKIP_ON_WINDOWS("--all-users migrates the profiles under the system's C:\\users, not folders a test makes");
     MakeUsers({"carol", "alice", "bob", "Public"});
     MakeHostDirs(Host("C:\\users\\nobody\\Desktop"));   // no AppData: not a user to migrate
 
@@ -177,6 +183,7 @@ class DryRunTest : public CliTest, public testing::WithParamInterface<TDryRunCas
 TEST_P(DryRunTest, LeavesEveryFileByteIdenticalAndPrintsThePlan)
 {
     const TDryRunCase& c = GetParam();
+    SKIP_ON_WINDOWS("--all-users migrates the profiles under the system's C:\\users, not folders a test makes");
     MakeUsers({"alice", "bob"});
     Put(UserTarget("bob") + "Daily.log", "left over");
     const auto before = Snapshot();
@@ -225,6 +232,7 @@ class ReplaceTest : public CliTest, public testing::WithParamInterface<TReplaceC
 TEST_P(ReplaceTest, NeverFailsBeforeAnyUserIsTouchedAlwaysReplaces)
 {
     const TReplaceCase& c = GetParam();
+    SKIP_ON_WINDOWS("--all-users migrates the profiles under the system's C:\\users, not folders a test makes");
     MakeUsers({"alice", "bob", "carol"});
     const std::string leftover = UserTarget("carol") + "Daily.log";
     Put(leftover, "left over");
@@ -268,8 +276,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplaceTest,
 TEST_F(CliTest, ATargetFolderHoldingTheOriginalsFailsWithEveryPolicy)
 {
     for (const char* policy : {"never", "always"}) {
-        const TChildResult run = RunTool({"--target", "C:\\PROGRAM FILES\\pelmor", "--replace", policy, "--delete",
-                                      "--json", reportFile, kOriginList});
+        const TChildResult run = RunTool({"--target", Tool("C:\\PROGRAM FILES\\pelmor"), "--replace", policy,
+                                          "--delete", "--json", reportFile, Tool(kOriginList)});
         EXPECT_EQ(run.status, 1) << policy;
         EXPECT_TRUE(Mentions(Report()["messages"], "is its own origin")) << policy;
         ExpectOriginalsInPlace();
@@ -299,11 +307,12 @@ TEST_P(NameClashTest, IsFoundBeforeAnyCopyAndNeverRenamesTheUsersOwn)
     const auto project = [](const std::string& name) { return "[Project]\r\nName=" + Ansi(name) + "\r\n"; };
     Put(target + "x.prj", project("Daily"));
     Put(target + "y.prj", project(c.ownProjectsClash ? "Daily" : "Weekly"));
-    const std::string list = "[Lists]\r\n" + Ansi(target) + "x.prj=1\r\n" + Ansi(target) + "y.prj=1\r\n";
+    const std::string list =
+        "[Lists]\r\n" + Ansi(Tool(target + "x.prj")) + "=1\r\n" + Ansi(Tool(target + "y.prj")) + "=1\r\n";
     Put(target + "_pelmor.prj", list);
-    std::vector<std::string> args = {"--target", target, "--delete", "--json", reportFile};
+    std::vector<std::string> args = {"--target", Tool(target), "--delete", "--json", reportFile};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    args.push_back(kOriginList);
+    args.push_back(Tool(kOriginList));
 
     const TChildResult run = RunTool(args);
 
@@ -348,6 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CliTest, OriginalsThatCannotGoToTheTrashAreKeptNeverDeletedForGood)
 {
+    SKIP_ON_WINDOWS("the Recycle Bin is Wine's, which every suite shares: no test takes it away");
     WriteHostFile(home + "/.local", "a file where the trash's folder would be");
 
     const TChildResult run = RunTool({"--target", "C:\\New", "--delete", "--json", reportFile, kOriginList});
@@ -379,7 +389,10 @@ class UnreadableOriginTest : public CliTest, public testing::WithParamInterface<
 TEST_P(UnreadableOriginTest, ExitsTwoAndChangesNothing)
 {
     const TUnreadableCase& c = GetParam();
+    if (c.setUp != TUnreadableCase::Nothing)
+        SKIP_ON_WINDOWS("a link that loops and a file its owner may not read are made with POSIX's calls");
     std::optional<uid_t> runAs;
+#ifndef _WIN32
     if (c.setUp == TUnreadableCase::Loop)
         fs::create_symlink("loop.prj", Host(c.origin));
     if (c.setUp == TUnreadableCase::NoPermission) {
@@ -390,9 +403,10 @@ TEST_P(UnreadableOriginTest, ExitsTwoAndChangesNothing)
             ::chmod(prefix.Root().c_str(), 0777);   // where the report goes
         }
     }
+#endif
     const auto before = Snapshot();
 
-    const TChildResult run = RunTool({"--all-users", "--delete", "--json", reportFile, c.origin}, runAs);
+    const TChildResult run = RunTool({"--all-users", "--delete", "--json", reportFile, Tool(c.origin)}, runAs);
 
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;

@@ -1,10 +1,10 @@
 #include "CliTestSupport.h"
 
+#include "cli/CliHost.h"
+
 #include "platform/AnsiString.h"
 #include "platform/IniFile.h"
 #include "store/ZPelmorProject.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +12,18 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Paths in UTF-8 on both systems, as the helpers of the prefixes take them.
+fs::path Native(const std::string& utf8)
+{
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
 
 std::string ProjectFile(const std::string& name)
 {
@@ -39,13 +51,17 @@ std::string UserTarget(const std::string& user)
     return "C:\\users\\" + user + "\\AppData\\Roaming\\Pelmor\\";
 }
 
-TCliFixture::TCliFixture() : home(prefix.Root() + "/home"), reportFile(prefix.Root() + "/report.json")
+TCliFixture::TCliFixture() : home(ToolHome(prefix)), reportFile(prefix.Root() + "/report.json")
 {
-    MakeHostDirs(home);
-    Put(kOriginList, ListFileHeader + "\r\n[Lists]\r\n" + Ansi(kOld + "Daily.prj") + "=1\r\n" +
-                         Ansi(kOld + "経理データ.prj") + "=1\r\n" + Ansi(kOld + "Photos.prj") + "=0\r\n");
+    Put(kOriginList, ListFileHeader + "\r\n[Lists]\r\n" + Ansi(Tool(kOld + "Daily.prj")) + "=1\r\n" +
+                         Ansi(Tool(kOld + "経理データ.prj")) + "=1\r\n" + Ansi(Tool(kOld + "Photos.prj")) + "=0\r\n");
     for (const TOldFile& file : OldFiles())
         Put(kOld + file.name, file.bytes);
+}
+
+std::string TCliFixture::Tool(const std::string& windowsPath) const
+{
+    return ToolPathOf(prefix, windowsPath);
 }
 
 void TCliFixture::Put(const std::string& windowsPath, const std::string& bytes) const
@@ -94,8 +110,8 @@ std::vector<std::string> TCliFixture::Trashed() const
 {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(home + "/.local/share/Trash/files", ec))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(Native(home + "/.local/share/Trash/files"), ec))
+        names.push_back(Utf8(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -104,15 +120,10 @@ std::map<std::string, std::string> TCliFixture::Snapshot() const
 {
     std::map<std::string, std::string> entries;
     for (const std::string& root : {prefix.DriveC(), home}) {
-        for (const auto& entry : fs::recursive_directory_iterator(root)) {
-            const std::string path = entry.path().string();
-            struct stat st {};
-            ::lstat(path.c_str(), &st);
-            std::string state = std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
-                                std::to_string(st.st_mtim.tv_nsec);
-            if (entry.is_symlink())
-                state += " -> " + fs::read_symlink(entry.path()).string();
-            else if (entry.is_regular_file())
+        for (const auto& entry : fs::recursive_directory_iterator(Native(root))) {
+            const std::string path = Utf8(entry.path());
+            std::string state = EntryState(entry);
+            if (!entry.is_symlink() && entry.is_regular_file())
                 state += " " + ReadHostFile(path);
             entries[path] = state;
         }

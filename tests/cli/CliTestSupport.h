@@ -5,12 +5,20 @@
 #include "ChildProcess.h"
 #include "support/TempPrefix.h"
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+// Skips the test on Windows, saying what in it is POSIX's alone.
+#ifdef _WIN32
+#define SKIP_ON_WINDOWS(reason) GTEST_SKIP() << reason
+#else
+#define SKIP_ON_WINDOWS(reason) static_cast<void>(0)
+#endif
 
 // Windows paths in these tests are written in UTF-8, as the tool's
 // arguments and report have them.
@@ -33,6 +41,8 @@ public:
     TCliFixture();
 
     std::string Host(const std::string& windowsPath) const { return prefix.HostOfC(windowsPath); }
+    // The same file as the tool, a process of its own, names it.
+    std::string Tool(const std::string& windowsPath) const;
     void Put(const std::string& windowsPath, const std::string& bytes) const;
     std::string Read(const std::string& windowsPath) const;
     bool Exists(const std::string& windowsPath) const;
