@@ -40,6 +40,7 @@ class CliRefusalTest : public CliCheckTest, public testing::WithParamInterface<T
 TEST_P(CliRefusalTest, ExitsOneWithTheCodeAndChangesNothing)
 {
     const TRefusalCase& c = GetParam();
+    SKIP_ON_WINDOWS("--all-users checks the system's own profiles, not folders a test makes");
     MakeUsers({"alice", "bob"});
     if (std::string(c.code) == "target-not-writable") {
         // bob's list may not be written; alice's plan is fine.
@@ -94,7 +95,7 @@ TEST_F(CliCheckTest, AFolderAnotherMigrationHoldsIsRefusedAfterAWait)
     ASSERT_FALSE(held.Take(Ansi(target)));
     const auto before = Snapshot();
 
-    const TChildResult run = RunTool({"--target", target, "--json", reportFile, kOriginList});
+    const TChildResult run = RunTool({"--target", Tool(target), "--json", reportFile, Tool(kOriginList)});
 
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("別の移行が実行中"), std::string::npos) << run.err;
@@ -117,8 +118,8 @@ TEST_F(CliCheckTest, TwoRunsIntoOneFolderAtOnceLoseNothing)
             std::snprintf(name, sizeof name, "%c%03d.prj", "AB"[run], i);
             Put(folder + name, "[Project]\r\nName=" + std::string(name) + "\r\n");
             Put(folder + std::string(name, 4) + ".log", "log");
-            list += folder + name + "=1\r\n";
-            expected[run].push_back(target + name);
+            list += Tool(folder + name) + "=1\r\n";
+            expected[run].push_back(Tool(target + name));
         }
         Put(folder + "_pelmor.prj", list);
     }
@@ -127,8 +128,8 @@ TEST_F(CliCheckTest, TwoRunsIntoOneFolderAtOnceLoseNothing)
     std::thread runs[2];
     for (int run = 0; run < 2; ++run)
         runs[run] = std::thread([&, run] {
-            results[run] = RunTool({"--target", target, "--delete", run == 0 ? "C:\\A\\_pelmor.prj"
-                                                                             : "C:\\B\\_pelmor.prj"});
+            results[run] = RunTool({"--target", Tool(target), "--delete",
+                                    Tool(run == 0 ? "C:\\A\\_pelmor.prj" : "C:\\B\\_pelmor.prj")});
         });
     for (std::thread& t : runs)
         t.join();
@@ -147,7 +148,7 @@ TEST_F(CliCheckTest, TwoRunsIntoOneFolderAtOnceLoseNothing)
         }
         for (const std::string& key : expected[run]) {
             EXPECT_EQ(inList.count(key), finished ? 1u : 0u) << key;
-            EXPECT_EQ(Exists(folder + key.substr(target.size())), !finished) << key;
+            EXPECT_EQ(Exists(folder + key.substr(Tool(target).size())), !finished) << key;
         }
     }
     EXPECT_GE(done, 1u);

@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OneUserTest,
 
 TEST_F(CliTest, AllUsersGetTheirOwnCopiesAndTheOriginalsGoToTheTrashOnce)
 {
-    SKIP_ON_WINDOWS("--all-users migrates the profiles under the system's C:\\users, not folders a test makes");
+    SKIP_ON_WINDOWS("--all-users migrates the system's own profiles, not folders a test makes");
     MakeUsers({"carol", "alice", "bob", "Public"});
     MakeHostDirs(Host("C:\\users\\nobody\\Desktop"));   // no AppData: not a user to migrate
 
@@ -183,7 +183,7 @@ class DryRunTest : public CliTest, public testing::WithParamInterface<TDryRunCas
 TEST_P(DryRunTest, LeavesEveryFileByteIdenticalAndPrintsThePlan)
 {
     const TDryRunCase& c = GetParam();
-    SKIP_ON_WINDOWS("--all-users migrates the profiles under the system's C:\\users, not folders a test makes");
+    SKIP_ON_WINDOWS("--all-users migrates the system's own profiles, not folders a test makes");
     MakeUsers({"alice", "bob"});
     Put(UserTarget("bob") + "Daily.log", "left over");
     const auto before = Snapshot();
@@ -232,7 +232,7 @@ class ReplaceTest : public CliTest, public testing::WithParamInterface<TReplaceC
 TEST_P(ReplaceTest, NeverFailsBeforeAnyUserIsTouchedAlwaysReplaces)
 {
     const TReplaceCase& c = GetParam();
-    SKIP_ON_WINDOWS("--all-users migrates the profiles under the system's C:\\users, not folders a test makes");
+    SKIP_ON_WINDOWS("--all-users migrates the system's own profiles, not folders a test makes");
     MakeUsers({"alice", "bob", "carol"});
     const std::string leftover = UserTarget("carol") + "Daily.log";
     Put(leftover, "left over");
