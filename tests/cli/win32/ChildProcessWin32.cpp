@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <cwctype>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -146,6 +147,11 @@ TChildResult RunChild(const TChildRun& run)
     if (run.runAs || run.signalAfter)
         throw std::logic_error("a child run as another account or stopped by a signal needs POSIX");
 
+    // Children started at once from several threads each inherit their own
+    // three handles only: the handles are inheritable just while their
+    // child is being made.
+    static std::mutex starting;
+    std::unique_lock<std::mutex> start(starting);
     const THandle in(Inheritable(L"NUL", OPEN_EXISTING, 0));
     const THandle out(CaptureFile());
     const THandle err(CaptureFile());
@@ -158,11 +164,15 @@ TChildResult RunChild(const TChildRun& run)
     std::wstring line = CommandLine(run);
     std::wstring environment = EnvironmentBlock(run);
     PROCESS_INFORMATION process {};
-    if (!::CreateProcessW(Wide(run.program).c_str(), line.data(), nullptr, nullptr, TRUE,
-                          CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(), nullptr, &startup,
-                          &process))
-        throw std::runtime_error("CreateProcessW failed for " + run.program + ": " +
-                                 std::to_string(::GetLastError()));
+    const BOOL started = ::CreateProcessW(Wide(run.program).c_str(), line.data(), nullptr, nullptr, TRUE,
+                                          CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(), nullptr,
+                                          &startup, &process);
+    const DWORD error = ::GetLastError();
+    for (const THandle* handle : {&in, &out, &err})
+        ::SetHandleInformation(handle->Get(), HANDLE_FLAG_INHERIT, 0);
+    start.unlock();
+    if (!started)
+        throw std::runtime_error("CreateProcessW failed for " + run.program + ": " + std::to_string(error));
     ::CloseHandle(process.hThread);
     ::WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
