@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-// Skips the test on Windows, saying what in it is POSIX's alone.
+// Skips the test on Windows, with the reason it cannot run there.
 #ifdef _WIN32
 #define SKIP_ON_WINDOWS(reason) GTEST_SKIP() << reason
 #else
