@@ -5,6 +5,7 @@
 
 #include "CliTestSupport.h"
 
+#include "host/HostStatus.h"
 #include "platform/AnsiString.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,11 @@
 #include <filesystem>
 #include <ostream>
 #include <random>
+
+#ifndef SIGHUP
+// Windows has no hang-up signal; the cases with signals skip there.
+#define SIGHUP 1
+#endif
 
 namespace {
 
@@ -68,6 +74,7 @@ class UsersTest : public FleetTest, public testing::WithParamInterface<TUsersCas
 TEST_P(UsersTest, EachUserHasAResultAndOriginalsGoOnlyWhenEveryUserIsDone)
 {
     const TUsersCase& c = GetParam();
+    SKIP_ON_WINDOWS("--all-users migrates the system's own profiles, not folders a test makes");
     MakeUsers({"alice", "bob", "carol"});
     if (c.bobFails)
         BobsListReadOnly();
@@ -121,6 +128,7 @@ TEST_F(FleetTest, AUserNotThereIsBadUsageAndChangesNothing)
 // (Pelmor could name no file in it) unless left out.
 TEST_F(FleetTest, AUserFolderWithoutAShiftJisNameIsShownAsItIs)
 {
+    SKIP_ON_WINDOWS("--all-users migrates the system's own profiles, not folders a test makes");
     MakeUsers({"alice", "Zoë"});
     const TChildResult failed = RunTool({"--all-users", "--keep-going", "--json", reportFile, kOriginList});
     EXPECT_EQ(failed.status, 1);
@@ -140,11 +148,11 @@ TEST_F(FleetTest, AUserFolderWithoutAShiftJisNameIsShownAsItIs)
 TEST_F(FleetTest, ARunAgainFindsEveryFileIdenticalAndCopiesNothing)
 {
     const std::string target = "C:\\New\\";
-    ASSERT_EQ(RunTool({"--target", target, kOriginList}).status, 0);
-    struct stat before {};
-    ::stat(Host(target + "Daily.upd").c_str(), &before);
+    ASSERT_EQ(RunTool({"--target", Tool(target), Tool(kOriginList)}).status, 0);
+    const auto identity = [&] { return hostfile::StatusOf(hostfile::THostPath(Host(target + "Daily.upd")))->identity; };
+    const hostfile::TFileIdentity before = identity();
 
-    const TChildResult again = RunTool({"--target", target, "--json", reportFile, kOriginList});
+    const TChildResult again = RunTool({"--target", Tool(target), "--json", reportFile, Tool(kOriginList)});
 
     EXPECT_EQ(again.status, 0) << again.err;
     const json report = Report();
@@ -157,9 +165,7 @@ TEST_F(FleetTest, ARunAgainFindsEveryFileIdenticalAndCopiesNothing)
         for (const json& file : row["files"])
             EXPECT_EQ(file["status"], "identical") << file;
     }
-    struct stat after {};
-    ::stat(Host(target + "Daily.upd").c_str(), &after);
-    EXPECT_EQ(after.st_ino, before.st_ino) << "not copied again";
+    EXPECT_TRUE(identity().SameFile(before)) << "not copied again";
     EXPECT_EQ(ListedProjects(target).size(), 3u);
 }
 
@@ -180,6 +186,7 @@ class SignalTest : public FleetTest, public testing::WithParamInterface<TSignalC
 TEST_P(SignalTest, StopsBetweenFilesAndARunAgainFinishes)
 {
     const TSignalCase& c = GetParam();
+    SKIP_ON_WINDOWS("signals are POSIX's: the console's stop requests are tested on their own (windows.StopRequestCtrlC)");
     // Enough files that the copy is still under way when the signal comes.
     std::string list = "[Lists]\r\n";
     for (int i = 0; i < 400; ++i) {
@@ -237,11 +244,11 @@ TEST_F(FleetTest, AListLongerThanTheKeyBufferIsPartial)
     for (int i = 0; i < 500; ++i) {
         const std::string name = "project" + std::to_string(i) + ".prj";
         Put(folder + name, "[Project]\r\nName=" + name + "\r\n");
-        list += Ansi(folder + name) + "=1\r\n";
+        list += Ansi(Tool(folder + name)) + "=1\r\n";
     }
     Put(kOriginList, list);
 
-    const TChildResult run = RunTool({"--target", "C:\\N\\", "--json", reportFile, kOriginList});
+    const TChildResult run = RunTool({"--target", Tool("C:\\N\\"), "--json", reportFile, Tool(kOriginList)});
 
     EXPECT_EQ(run.status, 1) << run.err;
     const json report = Report();
@@ -260,6 +267,7 @@ TEST_F(FleetTest, AListLongerThanTheKeyBufferIsPartial)
 // line beside it, and the user it concerns.
 TEST_F(FleetTest, MessagesNameTheirUserAndGiveEnglishBesideJapanese)
 {
+    SKIP_ON_WINDOWS("--all-users migrates the system's own profiles, not folders a test makes");
     MakeUsers({"alice"});
     for (const TOldFile& file : OldFiles())
         std::remove(Host(kOld + file.name).c_str());
@@ -293,6 +301,7 @@ class OutputTest : public FleetTest, public testing::WithParamInterface<TOutputC
 TEST_P(OutputTest, TellsAsMuchAsAsked)
 {
     const TOutputCase& c = GetParam();
+    SKIP_ON_WINDOWS("--all-users migrates the system's own profiles, not folders a test makes");
     MakeUsers({"alice"});
     const std::string log = prefix.Root() + "/run.log";
     std::vector<std::string> args = {"--all-users", "--log", log};
@@ -327,6 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FleetTest, AMissingPrefixNamesThePrefixLookedFor)
 {
+    SKIP_ON_WINDOWS("WINEPREFIX is the POSIX tool's: on Windows the drives are the system's own");
     TChildRun run = ToolRun({"--all-users", kOriginList});
     run.env["WINEPREFIX"] = prefix.Root() + "/nowhere";
     const TChildResult result = RunChild(run);
@@ -375,6 +385,8 @@ class IdentityTest : public FleetTest, public testing::WithParamInterface<TIdent
 
 TEST_P(IdentityTest, TheWorkIsTheOwnersAndOnlyTheTrashIsTheCallers)
 {
+    SKIP_ON_WINDOWS("the Win32 tool does every user's work itself: there is no account to switch to");
+#ifndef _WIN32
     if (::geteuid() != 0)
         GTEST_SKIP() << "switching accounts needs root";
     const TIdentityCase& c = GetParam();
@@ -431,6 +443,7 @@ TEST_P(IdentityTest, TheWorkIsTheOwnersAndOnlyTheTrashIsTheCallers)
     ASSERT_EQ(::stat((home + "/.local/share/Trash/files").c_str(), &trash), 0);
     EXPECT_EQ(trash.st_uid, 0u);
     EXPECT_EQ(Trashed().size(), OldFiles().size());
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
