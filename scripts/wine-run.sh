@@ -38,7 +38,13 @@ mkdir -p "$HOME" "$(dirname "$WINEPREFIX")"
     wineserver -w 9>&-
     touch "$WINEPREFIX/.pelmor-ready"
   fi
-  wineserver -p30 2>/dev/null 9>&- || true
+  # Nor may it, or the system processes that Wine starts for the first
+  # program it serves, hold this program's output: whoever reads that (a
+  # test runner's pipe) would wait for the server's end instead of the
+  # program's. A new server is given a first program of its own.
+  if wineserver -p30 </dev/null >/dev/null 2>&1 9>&-; then
+    "$wine" cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
+  fi
 ) 9>"$(dirname "$WINEPREFIX")/.wine-run.lock"
 
 exec "$wine" "$@"

@@ -9,10 +9,14 @@ wine_run=$1
 listener=$2
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
+# The first program of a fresh prefix makes it, which takes a while and more
+# under load: the prefix is made first, and the listener has a minute to start.
+"$wine_run" cmd /c exit
 "$wine_run" "$listener" >"$out" 2>&1 &
 pid=$!
-for _ in $(seq 1 200); do
+for _ in $(seq 1 1200); do
   grep -q listening "$out" && break
+  kill -0 "$pid" 2>/dev/null || break
   sleep 0.05
 done
 grep -q listening "$out" || { echo "FAILED: the listener did not start"; cat "$out"; exit 1; }
