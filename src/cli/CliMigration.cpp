@@ -213,7 +213,7 @@ bool TCliMigration::ReadUsers()
 {
     if (!options_.allUsers) {
         TUser user;
-        user.spec = {"", options_.target};
+        user.choice = {"", options_.target};
         users_.push_back(std::move(user));
         return true;
     }
@@ -226,7 +226,7 @@ bool TCliMigration::ReadUsers()
     const auto add = [&](const std::string& name, std::optional<AnsiString> target, std::optional<std::string> refusal) {
         found.push_back(name);
         TUser user;
-        user.spec = {name, target};
+        user.choice = {name, target};
         user.report.user = name;
         user.report.target = target.value_or(AnsiString());
         user.refusal = std::move(refusal);
@@ -278,14 +278,14 @@ bool TCliMigration::StartWorkers()
             continue;
         // Whose folder it is decides whose work it is.
         std::optional<hostfile::THostPath> host;
-        if (user->spec.target)
-            host = winpath::HostPathOf(*user->spec.target);
+        if (user->choice.target)
+            host = winpath::HostPathOf(*user->choice.target);
         else if (HostFolderExists(hostfile::THostPath(winpath::WinePrefix().Text() + "/dosdevices")))
             host = winpath::WinePrefix();
         const auto account = host ? accounts_.WorkAccount(host->Text()) : std::nullopt;
         if (!account)
             continue;
-        const std::string who = user->spec.name.empty() ? account->name.value_or("") : user->spec.name;
+        const std::string who = user->choice.name.empty() ? account->name.value_or("") : user->choice.name;
         console_.Status((who.empty() ? "the user" : who) + ": works as " + account->Shown(), true);
         user->report.uid = account->uid;
         auto& worker = workers_[account->uid];
@@ -316,7 +316,7 @@ bool TCliMigration::CheckUsers()
             clear = false;
             continue;
         }
-        TUserOutcome outcome = user->worker->Check(static_cast<std::size_t>(user - users_.data()), user->spec, taken);
+        TUserOutcome outcome = user->worker->Check(static_cast<std::size_t>(user - users_.data()), user->choice, taken);
         taken = outcome.taken;
         if (outcome.ok && !numbersKnown) {
             numbersKnown = true;

@@ -33,7 +33,7 @@ public:
 
 private:
     struct TUser {
-        TUserSpec spec;
+        TUserChoice choice;
         TUserReport report;
         bool selected = true;
         std::optional<std::string> refusal;   // why it cannot be worked on at all (its folder's name)

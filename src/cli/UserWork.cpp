@@ -62,9 +62,9 @@ void SetUpFileOperation(TFileOperation& floOpe)
     floOpe.SetTitle(Ansi("プロジェクトファイルの移行"));
 }
 
-TUserWork::TUserWork(const TCliOptions& options, TUserSpec spec, TCliDialogs& dialogs, IRunEvents& events,
+TUserWork::TUserWork(const TCliOptions& options, TUserChoice choice, TCliDialogs& dialogs, IRunEvents& events,
                      const IStopRequest& stop)
-    : options_(options), spec_(std::move(spec)), dialogs_(dialogs), events_(events), stop_(stop)
+    : options_(options), choice_(std::move(choice)), dialogs_(dialogs), events_(events), stop_(stop)
 {
 }
 
@@ -102,8 +102,8 @@ TUserOutcome TUserWork::Check(const TSpaceTaken& taken)
     // and looks at the same paths again and again: each is looked up once.
     const winpath::TScopedResolutions resolutions;
     const double began = SteadySeconds();
-    report_.user = spec_.name.empty() ? Utf8Text(winpath::CurrentUserName()) : spec_.name;
-    report_.target = spec_.target.value_or(DefaultTargetFolder(winpath::AppDataFolder()));
+    report_.user = choice_.name.empty() ? Utf8Text(winpath::CurrentUserName()) : choice_.name;
+    report_.target = choice_.target.value_or(DefaultTargetFolder(winpath::AppDataFolder()));
     SetContext("check", "check-error", "the check of the plan reports an error");
 
     const auto reading = ReadMigrationPlan(options_.originList, report_.target);

@@ -28,7 +28,7 @@ class TFileOperation;
 void SetUpFileOperation(TFileOperation& floOpe);
 
 // Whose migration, as the run names it.
-struct TUserSpec {
+struct TUserChoice {
     std::string name;                   // UTF-8, as the user folder spells it; empty: the account doing the work
     std::optional<AnsiString> target;   // unset: that account's default target folder
 };
@@ -49,7 +49,7 @@ struct TUserOutcome {
 
 class TUserWork {
 public:
-    TUserWork(const TCliOptions& options, TUserSpec spec, TCliDialogs& dialogs, IRunEvents& events,
+    TUserWork(const TCliOptions& options, TUserChoice choice, TCliDialogs& dialogs, IRunEvents& events,
               const IStopRequest& stop);
     TUserWork(const TUserWork&) = delete;
     TUserWork& operator=(const TUserWork&) = delete;
@@ -73,7 +73,7 @@ private:
     void NoteTime(double began);
 
     const TCliOptions& options_;
-    TUserSpec spec_;
+    TUserChoice choice_;
     TCliDialogs& dialogs_;
     IRunEvents& events_;
     const IStopRequest& stop_;

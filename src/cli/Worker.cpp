@@ -8,10 +8,10 @@ TLocalWorker::TLocalWorker(const TCliOptions& options, TCliDialogs& dialogs, IRu
 {
 }
 
-TUserOutcome TLocalWorker::Check(std::size_t user, const TUserSpec& spec, const TSpaceTaken& taken)
+TUserOutcome TLocalWorker::Check(std::size_t user, const TUserChoice& choice, const TSpaceTaken& taken)
 {
     auto& work = works_[user];
-    work = std::make_unique<TUserWork>(options_, spec, dialogs_, events_, stop_);
+    work = std::make_unique<TUserWork>(options_, choice, dialogs_, events_, stop_);
     return work->Check(taken);
 }
 

@@ -20,7 +20,7 @@ class IWorker {
 public:
     virtual ~IWorker() = default;
     // user: the run's number for the user, the same in every step.
-    virtual TUserOutcome Check(std::size_t user, const TUserSpec& spec, const TSpaceTaken& taken) = 0;
+    virtual TUserOutcome Check(std::size_t user, const TUserChoice& choice, const TSpaceTaken& taken) = 0;
     virtual TUserOutcome Migrate(std::size_t user) = 0;
     virtual TUserOutcome WriteLog(std::size_t user, std::optional<int> deleteResult) = 0;
 };
@@ -30,7 +30,7 @@ class TLocalWorker final : public IWorker {
 public:
     TLocalWorker(const TCliOptions& options, TCliDialogs& dialogs, IRunEvents& events, const IStopRequest& stop);
 
-    TUserOutcome Check(std::size_t user, const TUserSpec& spec, const TSpaceTaken& taken) override;
+    TUserOutcome Check(std::size_t user, const TUserChoice& choice, const TSpaceTaken& taken) override;
     TUserOutcome Migrate(std::size_t user) override;
     TUserOutcome WriteLog(std::size_t user, std::optional<int> deleteResult) override;
 

@@ -187,10 +187,10 @@ void ServeWorker(IChannel& channel, IWorker& worker)
         const std::size_t user = request.at("user");
         TUserOutcome outcome;
         if (op == "check") {
-            TUserSpec spec {request.at("name"), std::nullopt};
+            TUserChoice choice {request.at("name"), std::nullopt};
             if (!request.at("target").is_null())
-                spec.target = Text(request.at("target"));
-            outcome = worker.Check(user, spec, DecodeTaken(request.at("taken")));
+                choice.target = Text(request.at("target"));
+            outcome = worker.Check(user, choice, DecodeTaken(request.at("taken")));
         } else if (op == "migrate") {
             outcome = worker.Migrate(user);
         } else {
@@ -215,15 +215,15 @@ TRemoteWorker::~TRemoteWorker()
     channel_->Send(Pack({{"op", "quit"}}));
 }
 
-TUserOutcome TRemoteWorker::Check(std::size_t user, const TUserSpec& spec, const TSpaceTaken& taken)
+TUserOutcome TRemoteWorker::Check(std::size_t user, const TUserChoice& choice, const TSpaceTaken& taken)
 {
-    last_[user].user = spec.name.empty() ? who_ : spec.name;
-    if (spec.target)
-        last_[user].target = *spec.target;
+    last_[user].user = choice.name.empty() ? who_ : choice.name;
+    if (choice.target)
+        last_[user].target = *choice.target;
     return Ask(Pack({{"op", "check"},
                      {"user", user},
-                     {"name", spec.name},
-                     {"target", spec.target ? Bytes(*spec.target) : json(nullptr)},
+                     {"name", choice.name},
+                     {"target", choice.target ? Bytes(*choice.target) : json(nullptr)},
                      {"taken", Encode(taken)}}),
                user);
 }

@@ -47,7 +47,7 @@ public:
     TRemoteWorker(std::unique_ptr<IChannel> channel, IRunEvents& events, std::string who);
     ~TRemoteWorker() override;   // ends the worker's requests
 
-    TUserOutcome Check(std::size_t user, const TUserSpec& spec, const TSpaceTaken& taken) override;
+    TUserOutcome Check(std::size_t user, const TUserChoice& choice, const TSpaceTaken& taken) override;
     TUserOutcome Migrate(std::size_t user) override;
     TUserOutcome WriteLog(std::size_t user, std::optional<int> deleteResult) override;
 
