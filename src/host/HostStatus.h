@@ -61,6 +61,8 @@ struct TFileStatus {
     TFileOwner owner;
 
     std::uint64_t Size() const noexcept { return identity.size; }
+    // Read-only: no write bit for anyone (on Windows, the read-only attribute).
+    bool NobodyMayWrite() const noexcept { return (mode & 0222) == 0; }
 };
 
 // The status of what path names, following links (ENOENT: nothing there).

@@ -1,11 +1,9 @@
 #include "host/HostCompare.h"
 
+#include "host/ComparePieces.h"
 #include "host/posix/Posix.h"
 
 #include <unistd.h>
-
-#include <cstring>
-#include <vector>
 
 namespace hostfile {
 
@@ -43,21 +41,12 @@ TResult<std::optional<TFileIdentity>> SameBytes(const THostPath& source, const T
     if (read.SameFile(StatusFrom(out->st).identity) || in->st.st_size != out->st.st_size)
         return std::optional<TFileIdentity>();
 
-    constexpr std::size_t kPiece = 1 << 16;
-    std::vector<char> a(kPiece);
-    std::vector<char> b(kPiece);
-    for (;;) {
-        const auto gotA = ReadFull(in->fd.Get(), a.data(), kPiece, source);
-        if (!gotA)
-            return gotA.Error();
-        const auto gotB = ReadFull(out->fd.Get(), b.data(), kPiece, target);
-        if (!gotB)
-            return gotB.Error();
-        if (*gotA != *gotB || std::memcmp(a.data(), b.data(), *gotA) != 0)
-            return std::optional<TFileIdentity>();
-        if (*gotA < kPiece)
-            break;
-    }
+    const auto same = SamePieces([&](char* buffer, std::size_t length) { return ReadFull(in->fd.Get(), buffer, length, source); },
+                                 [&](char* buffer, std::size_t length) { return ReadFull(out->fd.Get(), buffer, length, target); });
+    if (!same)
+        return same.Error();
+    if (!*same)
+        return std::optional<TFileIdentity>();
     // A source written to while it was read holds bytes that were not
     // compared: it counts as different, and is copied.
     struct stat sourceAfter {};

@@ -17,11 +17,6 @@ namespace hostfile {
 
 namespace {
 
-bool NobodyMayWrite(const TFileStatus& status)
-{
-    return (status.mode & 0222) == 0;
-}
-
 TEntryKind EntryKindOf(const struct stat& st)
 {
     return S_ISREG(st.st_mode) ? TEntryKind::File : S_ISDIR(st.st_mode) ? TEntryKind::Folder : TEntryKind::Other;
@@ -146,18 +141,9 @@ TStatus MayReplace(const THostPath& path, const TFileStatus& status)
     if (status.kind != TFileKind::File)
         return TError {EINVAL, path};
     if (IsRoot())
-        return NobodyMayWrite(status) ? TStatus(TError {EACCES, path}) : TStatus();
+        return status.NobodyMayWrite() ? TStatus(TError {EACCES, path}) : TStatus();
     if (::faccessat(AT_FDCWD, path.CStr(), W_OK, AT_EACCESS) != 0)
         return LastError(path);
-    return {};
-}
-
-TStatus MayWriteInto(const THostPath& folder, const TFileStatus& status)
-{
-    if (status.kind != TFileKind::Folder)
-        return TError {ENOTDIR, folder};
-    if (NobodyMayWrite(status))
-        return TError {EACCES, folder};
     return {};
 }
 

@@ -1,11 +1,9 @@
 #include "host/HostCompare.h"
 
+#include "host/ComparePieces.h"
 #include "host/win32/Win32.h"
 
 #include <windows.h>
-
-#include <cstring>
-#include <vector>
 
 namespace hostfile {
 
@@ -42,21 +40,12 @@ TResult<std::optional<TFileIdentity>> SameBytes(const THostPath& source, const T
     if (read.SameFile(out->status.identity) || in->status.Size() != out->status.Size())
         return std::optional<TFileIdentity>();
 
-    constexpr std::size_t kPiece = 1 << 16;
-    std::vector<char> a(kPiece);
-    std::vector<char> b(kPiece);
-    for (;;) {
-        const auto gotA = ReadFull(in->handle.Get(), a.data(), kPiece, source);
-        if (!gotA)
-            return gotA.Error();
-        const auto gotB = ReadFull(out->handle.Get(), b.data(), kPiece, target);
-        if (!gotB)
-            return gotB.Error();
-        if (*gotA != *gotB || std::memcmp(a.data(), b.data(), *gotA) != 0)
-            return std::optional<TFileIdentity>();
-        if (*gotA < kPiece)
-            break;
-    }
+    const auto same = SamePieces([&](char* buffer, std::size_t length) { return ReadFull(in->handle.Get(), buffer, length, source); },
+                                 [&](char* buffer, std::size_t length) { return ReadFull(out->handle.Get(), buffer, length, target); });
+    if (!same)
+        return same.Error();
+    if (!*same)
+        return std::optional<TFileIdentity>();
     // A source written to while it was read holds bytes that were not
     // compared: it counts as different, and is copied.
     const auto after = win32::StatusOfHandle(in->handle.Get(), source);

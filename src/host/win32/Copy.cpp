@@ -71,7 +71,7 @@ TStatus CopyHostFile(const THostPath& source, const THostPath& target, bool repl
         return TError {kCopyMismatch, source};
     if (auto timed = win32::calls::SetModified(copy->Handle(), before.identity.modifiedNs, copy->Path()); !timed)
         return timed;
-    if ((before.mode & 0222) == 0)
+    if (before.NobodyMayWrite())
         if (auto marked = win32::calls::SetReadOnly(copy->Path(), true); !marked)
             return marked;
     return copy->PutInPlace(target, replace, false);

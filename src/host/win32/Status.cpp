@@ -204,7 +204,7 @@ TStatus MayReplace(const THostPath& path, const TFileStatus& status)
         return TError {EISDIR, path};
     if (status.kind != TFileKind::File)
         return TError {EINVAL, path};
-    if ((status.mode & 0222) == 0)
+    if (status.NobodyMayWrite())
         return TError {EACCES, path};
     if (auto refused = win32::RefuseLinksInProfile(path); !refused)
         return refused;
@@ -212,15 +212,6 @@ TStatus MayReplace(const THostPath& path, const TFileStatus& status)
     auto handle = OpenPath(path, TOpen::Write);
     if (!handle)
         return handle.Error();
-    return {};
-}
-
-TStatus MayWriteInto(const THostPath& folder, const TFileStatus& status)
-{
-    if (status.kind != TFileKind::Folder)
-        return TError {ENOTDIR, folder};
-    if ((status.mode & 0222) == 0)
-        return TError {EACCES, folder};
     return {};
 }
 
