@@ -16,15 +16,10 @@ constexpr UINT kShiftJis = 932;
 
 std::optional<std::string> Cp932ToUtf8(std::string_view cp932)
 {
-    if (cp932.empty())
-        return std::string();
-    const int size = static_cast<int>(cp932.size());
-    const int length = ::MultiByteToWideChar(kShiftJis, MB_ERR_INVALID_CHARS, cp932.data(), size, nullptr, 0);
-    if (length <= 0)
+    const auto wide = win32::WideFrom(kShiftJis, cp932);
+    if (!wide)
         return std::nullopt;
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(kShiftJis, MB_ERR_INVALID_CHARS, cp932.data(), size, wide.data(), length);
-    return win32::Utf8(wide);
+    return win32::Utf8(*wide);
 }
 
 std::optional<std::string> Utf8ToCp932(std::string_view utf8)

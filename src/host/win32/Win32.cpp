@@ -7,17 +7,22 @@
 
 namespace hostfile::win32 {
 
-std::optional<std::wstring> Wide(std::string_view utf8)
+std::optional<std::wstring> WideFrom(unsigned codePage, std::string_view bytes)
 {
-    if (utf8.empty())
+    if (bytes.empty())
         return std::wstring();
-    const int size = static_cast<int>(utf8.size());
-    const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+    const int size = static_cast<int>(bytes.size());
+    const int length = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
     if (length <= 0)
         return std::nullopt;
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), length);
+    ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(), length);
     return wide;
+}
+
+std::optional<std::wstring> Wide(std::string_view utf8)
+{
+    return WideFrom(CP_UTF8, utf8);
 }
 
 std::optional<std::string> Utf8(std::wstring_view wide)

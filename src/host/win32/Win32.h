@@ -18,6 +18,8 @@ namespace hostfile::win32 {
 // UTF-8 and UTF-16, strictly: nothing when a text does not convert.
 std::optional<std::wstring> Wide(std::string_view utf8);
 std::optional<std::string> Utf8(std::wstring_view wide);
+// The same for a text in any code page (CP_UTF8, 932...).
+std::optional<std::wstring> WideFrom(unsigned codePage, std::string_view bytes);
 
 // The path as the wide functions take it: "/" as "\", and beyond the
 // classic 260-character limit made absolute and given the "\\?\" prefix,
